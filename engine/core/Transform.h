@@ -1,0 +1,86 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent.
+// World values are computed from the chain of parents when asked for.
+#include "engine/math/Math.h"
+
+#include <vector>
+
+namespace qv {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    // Hierarchy. setParent keeps the world pose when worldPositionStays is true.
+    Transform* parent() const { return parent_; }
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* child(int i) const { return children_.at(static_cast<size_t>(i)); }
+    Transform* root();
+    bool isChildOf(const Transform* ancestor) const;
+
+    // Local pose.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
+    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = math::euler(degrees); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+
+    // World pose.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return math::toEuler(rotation()); }
+    void setEulerAngles(Vec3 degrees) { setRotation(math::euler(degrees)); }
+    Vec3 lossyScale() const;
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+
+    // Points +Z at the target, with world up as up.
+    void lookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
+    // Turns by `degrees` about `axis`, given in world space, in place.
+    void rotateAbout(Vec3 axisWorld, float degrees);
+    // Swings the object about a world axis through `point`: position and facing both turn.
+    void rotateAround(Vec3 point, Vec3 axisWorld, float degrees);
+    // Turns by Euler angles in the object's own frame.
+    void rotate(Vec3 eulerDegrees);
+    void translate(Vec3 worldOffset) { setPosition(position() + worldOffset); }
+
+    // Depth-first: this transform, then its descendants in child order.
+    template <class F> void visit(F&& f) {
+        f(*this);
+        for (Transform* c : children_) c->visit(f);
+    }
+
+private:
+    friend class World;
+    void detachFromParent();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+};
+
+} // namespace qv

@@ -1,0 +1,458 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+namespace qv {
+
+World::World() {
+    bus_.setSendObserver([this](const std::string& type, std::optional<int> value) {
+        if (!log_.traceEnabled()) return;
+        if (value)
+            log_.tracef("message {} {}", type, *value);
+        else
+            log_.tracef("message {}", type);
+    });
+}
+
+World::~World() {
+    tearingDown_ = true;
+    for (auto& r : routines_) r->dead = true;
+    routines_.clear();
+    // Destroy every root (and with it every object), running onDisable/onDestroy,
+    // while the systems and the bus still exist.
+    for (int guard = 0; guard < 8; ++guard) {
+        std::vector<GameObject*> roots = rootObjects();
+        if (roots.empty()) break;
+        for (GameObject* g : roots) g->destroyRequested_ = true;
+        for (GameObject* g : roots)
+            g->transform_.visit([](Transform& t) { t.gameObject().destroyRequested_ = true; });
+        for (GameObject* g : roots) destroyNow(*g);
+        routines_.clear();
+    }
+    objects_.clear();
+    components_.clear();
+    systems_.clear();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::tick(float realDt) {
+    ++time_.frameCount;
+
+    // 1. input
+    input_.beginFrame();
+
+    // 2. time
+    float unscaled = realDt < 0.0f ? 0.0f : (realDt > Time::kMaxDelta ? Time::kMaxDelta : realDt);
+    time_.unscaledDeltaTime = unscaled;
+    time_.deltaTime = unscaled * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += unscaled;
+
+    // 3. scene loads, then start() of new components
+    completeSceneLoads();
+    runStarts();
+
+    // 4. fixed steps
+    fixedAccumulator_ += time_.deltaTime;
+    while (fixedAccumulator_ + 1e-9 >= Time::kFixedDelta) {
+        fixedAccumulator_ -= Time::kFixedDelta;
+        for (auto& s : systems_) s.system->fixedStep(Time::kFixedDelta);
+    }
+    if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
+
+    // 5. update(); components made during this step wait for their start()
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->update();
+    }
+
+    // 6. routines, then systems (tweens, animation)
+    runRoutines();
+    for (auto& s : systems_) s.system->frameStep(time_.deltaTime);
+
+    // 7. lateUpdate(), then destructions
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->lateUpdate();
+    }
+    flushDestroyed();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::createObject(std::string name, Transform* parent) {
+    auto g = std::make_shared<GameObject>(*this, std::move(name));
+    if (parent)
+        g->scene_ = parent->gameObject().scene_;
+    else if (buildingScene_)
+        g->scene_ = buildingScene_;
+    else {
+        if (!defaultScene_) {
+            scenes_.push_back(std::make_unique<Scene>("Default"));
+            defaultScene_ = scenes_.back().get();
+            defaultScene_->loaded_ = true;
+        }
+        g->scene_ = defaultScene_;
+    }
+    g->worldIndex_ = objects_.size();
+    GameObject& ref = *g;
+    objects_.push_back(std::move(g));
+    if (parent) ref.transform_.setParent(parent, false);
+    return ref;
+}
+
+GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation,
+                               Transform* parent) {
+    ++constructionDepth_;
+    GameObject& root = createObject(t.name, parent);
+    if (t.build) t.build(root);
+    root.transform().setPosition(position);
+    root.transform().setRotation(rotation);
+    --constructionDepth_;
+    log_.tracef("instantiate {}", t.name);
+    if (constructionDepth_ == 0) {
+        while (!pendingCreated_.empty()) {
+            auto batch = std::move(pendingCreated_);
+            pendingCreated_.clear();
+            for (Component* c : batch) deliverCreated(*c);
+        }
+    }
+    return root;
+}
+
+void World::destroy(GameObject& g) {
+    if (g.destroyRequested_) return;
+    g.transform_.visit([](Transform& t) { t.gameObject().destroyRequested_ = true; });
+    pendingDestroyObjects_.push_back(&g);
+}
+
+void World::destroy(Component& c) {
+    if (c.destroyRequested_) return;
+    c.destroyRequested_ = true;
+    pendingDestroyComponents_.push_back(&c);
+}
+
+std::vector<GameObject*> World::rootObjects(const Scene* scene) const {
+    std::vector<GameObject*> out;
+    for (auto& g : objects_)
+        if (g && !g->transform_.parent() && (!scene || g->scene_ == scene)) out.push_back(g.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void World::registerComponent(Component& c) {
+    c.order_ = nextOrder_++;
+    c.registryIndex_ = components_.size();
+    components_.push_back(&c);
+    if (constructionDepth_ > 0)
+        pendingCreated_.push_back(&c);
+    else
+        deliverCreated(c);
+}
+
+void World::deliverCreated(Component& c) {
+    if (c.destroyRequested_ || c.awoken_) return;
+    // Like everything else, a component on an inactive object wakes when it is activated.
+    if (!c.owner_->activeInHierarchy()) return;
+    c.awoken_ = true;
+    c.awake();
+    if (c.destroyRequested_) return; // it removed itself (a duplicate singleton)
+    if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+        queueStart(c);
+    }
+}
+
+void World::deliverActivation(GameObject& root, bool nowActive) {
+    // Walk the subtree; a descendant that is itself inactive keeps its subtree unchanged.
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (g != &root && !g->active_) continue;
+        std::vector<Component*> comps;
+        for (auto& c : g->components_) comps.push_back(c.get());
+        for (Component* c : comps) {
+            if (c->destroyRequested_) continue;
+            if (nowActive) {
+                if (!c->awoken_) {
+                    if (constructionDepth_ == 0) deliverCreated(*c);
+                } else if (c->enabled_ && !c->enabledCalled_) {
+                    c->enabledCalled_ = true;
+                    c->onEnable();
+                    queueStart(*c);
+                }
+            } else if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+                stopRoutines(*c);
+            } else {
+                stopRoutines(*c);
+            }
+        }
+        const auto& kids = g->transform_.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+}
+
+void World::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    pendingStart_.push_back(&c);
+}
+
+void World::runStarts() {
+    while (!pendingStart_.empty()) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->destroyRequested_ || c->started_ || !c->enabledCalled_) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void World::setApplicationPaused(bool paused) {
+    if (paused == appPaused_) return;
+    appPaused_ = paused;
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->enabledCalled_ && !c->destroyRequested_) c->onApplicationPause(paused);
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::startRoutine(Component& owner, Routine routine) {
+    if (!routine.valid() || tearingDown_) return;
+    if (!owner.enabledCalled_ || owner.destroyRequested_) {
+        log_.warningf("routine not started: {} is not active", owner.gameObject().name());
+        return;
+    }
+    auto r = std::make_unique<RunningRoutine>();
+    r->owner = &owner;
+    r->routine = std::move(routine);
+    RunningRoutine& ref = *r;
+    routines_.push_back(std::move(r));
+    RoutineWait w = ref.routine.resume();
+    if (ref.routine.done())
+        ref.dead = true;
+    else
+        suspend(ref, w);
+}
+
+void World::suspend(RunningRoutine& r, RoutineWait w) {
+    r.wait = w;
+    r.frame = time_.frameCount;
+    r.until = time_.time + (w.kind == RoutineWait::Kind::Seconds ? w.seconds : 0.0f);
+}
+
+void World::stopRoutines(const Component& owner) {
+    // Only marked here: the routine may be the one running right now.
+    for (auto& r : routines_)
+        if (r->owner == &owner) r->dead = true;
+}
+
+size_t World::routineCount() const {
+    size_t n = 0;
+    for (auto& r : routines_)
+        if (!r->dead) ++n;
+    return n;
+}
+
+void World::runRoutines() {
+    inRoutineStep_ = true;
+    for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+        RunningRoutine* r = routines_[i].get();
+        if (r->dead || time_.frameCount <= r->frame) continue;
+        if (r->wait.kind == RoutineWait::Kind::Seconds && time_.time < r->until) continue;
+        RoutineWait w = r->routine.resume();
+        r = routines_[i].get(); // the vector may have grown
+        if (r->routine.done())
+            r->dead = true;
+        else if (!r->dead)
+            suspend(*r, w);
+    }
+    inRoutineStep_ = false;
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const std::unique_ptr<RunningRoutine>& r) { return r->dead; }),
+                    routines_.end());
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::registerScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = std::move(builder);
+}
+
+void World::loadSceneAdditive(const std::string& name) {
+    log_.tracef("scene load requested {}", name);
+    pendingLoads_.push_back(name);
+}
+
+bool World::isSceneLoadPending(const std::string& name) const {
+    return std::find(pendingLoads_.begin(), pendingLoads_.end(), name) != pendingLoads_.end();
+}
+
+Scene* World::findScene(const std::string& name) const {
+    for (auto& s : scenes_)
+        if (s->name() == name && s->loaded_) return s.get();
+    return nullptr;
+}
+
+Scene& World::loadSceneNow(const std::string& name) {
+    scenes_.push_back(std::make_unique<Scene>(name));
+    Scene& scene = *scenes_.back();
+    auto it = builders_.find(name);
+    if (it == builders_.end()) {
+        log_.errorf("scene {} is not registered", name);
+        return scene;
+    }
+    Scene* previous = buildingScene_;
+    buildingScene_ = &scene;
+    ++constructionDepth_;
+    SceneBuilder builder = it->second;
+    builder(*this);
+    --constructionDepth_;
+    buildingScene_ = previous;
+    scene.loaded_ = true;
+    if (!defaultScene_) defaultScene_ = &scene;
+    if (constructionDepth_ == 0) {
+        while (!pendingCreated_.empty()) {
+            auto batch = std::move(pendingCreated_);
+            pendingCreated_.clear();
+            for (Component* c : batch) deliverCreated(*c);
+        }
+    }
+    log_.tracef("scene load completed {}", name);
+    return scene;
+}
+
+void World::completeSceneLoads() {
+    if (pendingLoads_.empty()) return;
+    auto loads = std::move(pendingLoads_);
+    pendingLoads_.clear();
+    for (const std::string& name : loads) loadSceneNow(name);
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::destroyNow(GameObject& root) {
+    std::vector<GameObject*> subtree;
+    root.transform_.visit([&](Transform& t) { subtree.push_back(&t.gameObject()); });
+    for (GameObject* g : subtree)
+        for (auto& c : g->components_)
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+    for (GameObject* g : subtree)
+        for (auto& c : g->components_)
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->onDestroy();
+            }
+    root.transform_.detachFromParent();
+    for (GameObject* g : subtree) {
+        for (auto& c : g->components_) {
+            c->destroyRequested_ = true;
+            stopRoutines(*c);
+            components_[c->registryIndex_] = nullptr;
+            componentsDirty_ = true;
+        }
+    }
+    // Children go with their parent: clear the links before release.
+    for (GameObject* g : subtree) {
+        g->transform_.children_.clear();
+        g->transform_.parent_ = nullptr;
+    }
+    std::vector<std::shared_ptr<GameObject>> keep;
+    for (GameObject* g : subtree) {
+        keep.push_back(std::move(objects_[g->worldIndex_]));
+        objects_[g->worldIndex_] = nullptr;
+    }
+    // Dead routines are dropped before their owners' memory goes.
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [this](const std::unique_ptr<RunningRoutine>& r) {
+                                       return r->dead && !inRoutineStep_;
+                                   }),
+                    routines_.end());
+    keep.clear();
+}
+
+void World::flushDestroyed() {
+    for (int round = 0; round < 64; ++round) {
+        if (pendingDestroyObjects_.empty() && pendingDestroyComponents_.empty()) break;
+        auto comps = std::move(pendingDestroyComponents_);
+        pendingDestroyComponents_.clear();
+        auto objs = std::move(pendingDestroyObjects_);
+        pendingDestroyObjects_.clear();
+
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                           [](Component* c) {
+                                               return c->destroyRequested_ ||
+                                                      c->owner_->destroyRequested_;
+                                           }),
+                            pendingStart_.end());
+
+        for (Component* c : comps) {
+            if (c->owner_->destroyRequested_) continue; // goes with its object below
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+            if (c->awoken_) {
+                c->awoken_ = false;
+                c->onDestroy();
+            }
+            stopRoutines(*c);
+            components_[c->registryIndex_] = nullptr;
+            componentsDirty_ = true;
+            auto& list = c->owner_->components_;
+            routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                           [c](const std::unique_ptr<RunningRoutine>& r) {
+                                               return r->owner == c;
+                                           }),
+                            routines_.end());
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [c](const std::shared_ptr<Component>& p) {
+                                          return p.get() == c;
+                                      }),
+                       list.end());
+        }
+        // Only the topmost of a destroyed subtree is handled; it takes its descendants.
+        std::vector<GameObject*> roots;
+        for (GameObject* g : objs) {
+            Transform* p = g->transform_.parent();
+            if (!p || !p->gameObject().destroyRequested_) roots.push_back(g);
+        }
+        for (GameObject* g : roots) destroyNow(*g);
+    }
+    if (componentsDirty_) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                          components_.end());
+        for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+        componentsDirty_ = false;
+    }
+    if (objects_.size() > 64) {
+        size_t live = 0;
+        for (auto& g : objects_) live += g ? 1 : 0;
+        if (live * 2 < objects_.size()) {
+            objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+            for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+        }
+    }
+}
+
+void World::sortSystems() {
+    std::stable_sort(systems_.begin(), systems_.end(), [](const SystemEntry& a, const SystemEntry& b) {
+        return a.system->order() < b.system->order();
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,183 @@
+#pragma once
+// The world: every scene object, the registered scenes, the engine systems
+// and the frame loop. A platform backend calls tick() once per displayed
+// frame; nothing inside a frame blocks.
+//
+// One frame, tick(realDt):
+//   1. input: queued events become this frame's input state
+//   2. time: unscaled = min(realDt, 1/3 s); delta = unscaled * timeScale
+//   3. scene loads asked for earlier complete; new components get start()
+//   4. fixed steps of 1/60 s of scaled time (physics)
+//   5. update() of every enabled component on an active object, in creation order
+//   6. waiting routines resume; systems' frame step (tweens, animation)
+//   7. lateUpdate(); destructions take effect
+#include "engine/bus/MessageBus.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/core/WorldSystem.h"
+#include "engine/input/Input.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace qv {
+
+class World {
+public:
+    using SceneBuilder = std::function<void(World&)>;
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- The frame
+    void tick(float realDt);
+    const Time& time() const { return time_; }
+    void setTimeScale(float s) { time_.timeScale = s < 0.0f ? 0.0f : s; }
+    float timeScale() const { return time_.timeScale; }
+
+    Input& input() { return input_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    MessageBus& bus() { return bus_; }
+
+    // ---- Objects
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    // Builds a fresh tree from the template, placed at a world pose (or local
+    // to `parent`). Its components are created (awake, onEnable) once the
+    // whole tree exists.
+    GameObject& instantiate(const Template& t, Vec3 position = Vec3(0),
+                            Quat rotation = Quat(1, 0, 0, 0), Transform* parent = nullptr);
+    void destroy(GameObject& g);
+    void destroy(Component& c);
+
+    // First enabled component of type T on an active, live object of a loaded scene.
+    template <class T> T* findObjectOfType() const {
+        for (Component* c : components_)
+            if (T* t = dynamic_cast<T*>(c))
+                if (!c->destroyRequested() && !c->owner_->destroyRequested() &&
+                    c->owner_->activeInHierarchy())
+                    return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (T* t = dynamic_cast<T*>(c))
+                if (!c->destroyRequested() && !c->owner_->destroyRequested() &&
+                    c->owner_->activeInHierarchy())
+                    out.push_back(t);
+        return out;
+    }
+    // Root objects, in creation order, optionally of one scene only.
+    std::vector<GameObject*> rootObjects(const Scene* scene = nullptr) const;
+    size_t objectCount() const { return objects_.size(); }
+    size_t componentCount() const { return components_.size(); }
+
+    // ---- Scenes
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const { return builders_.count(name) != 0; }
+    // Asks for the scene; it is built at frame step 3 of a later frame.
+    void loadSceneAdditive(const std::string& name);
+    // Builds the scene now (start-up).
+    Scene& loadSceneNow(const std::string& name);
+    Scene* findScene(const std::string& name) const;
+    bool isSceneLoadPending(const std::string& name) const;
+
+    // ---- Engine systems (physics, tweens, animation), made on first use.
+    template <class T> T& system() {
+        auto key = std::type_index(typeid(T));
+        for (auto& s : systems_)
+            if (s.key == key) return static_cast<T&>(*s.system);
+        auto made = std::make_unique<T>(*this);
+        T& ref = *made;
+        systems_.push_back({key, std::move(made)});
+        sortSystems();
+        return ref;
+    }
+    template <class T> T* findSystem() const {
+        for (auto& s : systems_)
+            if (s.key == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
+        return nullptr;
+    }
+
+    // ---- Application moments (focus lost, minimised, back again)
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return appPaused_; }
+
+    // ---- Routines (Component::startRoutine uses these)
+    void startRoutine(Component& owner, Routine routine);
+    void stopRoutines(const Component& owner);
+    size_t routineCount() const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct RunningRoutine {
+        Component* owner;
+        Routine routine;
+        RoutineWait wait;
+        double until = 0.0;   // game time to resume at (Seconds)
+        uint64_t frame = 0;   // frame it was suspended in (Frame)
+        bool dead = false;
+    };
+    struct SystemEntry {
+        std::type_index key;
+        std::unique_ptr<WorldSystem> system;
+    };
+
+    void registerComponent(Component& c);
+    void deliverCreated(Component& c);
+    void deliverActivation(GameObject& g, bool nowActive);
+    void queueStart(Component& c);
+    void runStarts();
+    void runRoutines();
+    void suspend(RunningRoutine& r, RoutineWait w);
+    void completeSceneLoads();
+    void flushDestroyed();
+    void destroyNow(GameObject& g);
+    void sortSystems();
+    Scene& sceneNamed(const std::string& name);
+
+    Time time_;
+    Input input_;
+    Log log_;
+    Random random_;
+    MessageBus bus_;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<Component*> components_; // creation order
+    bool componentsDirty_ = false;
+    uint64_t nextOrder_ = 1;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingCreated_; // built inside a template or scene
+    int constructionDepth_ = 0;
+    std::vector<GameObject*> pendingDestroyObjects_;
+    std::vector<Component*> pendingDestroyComponents_;
+    std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    bool inRoutineStep_ = false;
+
+    std::map<std::string, SceneBuilder> builders_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::vector<std::string> pendingLoads_;
+    Scene* buildingScene_ = nullptr;
+    Scene* defaultScene_ = nullptr;
+
+    std::vector<SystemEntry> systems_;
+    double fixedAccumulator_ = 0.0;
+    bool appPaused_ = false;
+    bool tearingDown_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,37 @@
+#pragma once
+// The matrices of one camera for one frame.
+//
+// The world is left-handed (+X right, +Y up, +Z forward) and a camera looks
+// along its own +Z. OpenGL clip space wants a right-handed eye space looking
+// down -Z, so the view matrix is the inverse camera pose followed by a flip of
+// Z. A face whose cross(b - a, c - a) points at the viewer (see Mesh) then
+// lands clockwise on screen, which is why the renderer sets glFrontFace(GL_CW).
+#include "engine/math/Math.h"
+
+namespace qv {
+
+struct CameraView {
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    float fieldOfView = 60.0f; // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    float aspect = 1.0f; // width / height
+
+    Mat4 view;           // world -> eye
+    Mat4 projection;     // eye -> clip
+    Mat4 viewProjection; // world -> clip
+
+    // Fills the matrices from the pose and lens settings.
+    static CameraView make(Vec3 position, Quat rotation, float fieldOfView, float nearClip,
+                           float farClip, float aspect);
+
+    Vec3 forward() const { return rotation * Vec3(0, 0, 1); }
+
+    // World point to drawable pixels (origin bottom left, y up) for a viewport
+    // of `width` x `height`; z is the depth in 0..1. Points behind the camera
+    // give z outside 0..1.
+    Vec3 worldToScreen(Vec3 world, float width, float height) const;
+};
+
+} // namespace qv

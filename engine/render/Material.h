@@ -1,0 +1,24 @@
+#pragma once
+// How a mesh looks: a base colour lit by the sun and the ambient colour, plus
+// an emission that glows regardless of light. A base alpha below 1 (or
+// `transparent`) moves the mesh into the blended pass, drawn back to front
+// after everything opaque.
+#include "engine/math/Math.h"
+
+namespace qv {
+
+struct Material {
+    Color baseColor{1, 1, 1, 1};
+    Color emission{0, 0, 0, 1};
+    // Blend even at alpha 1 (a mesh that fades in and out keeps its pass).
+    bool transparent = false;
+    // Ignore the sun and ambient light: the base colour shows as it is.
+    bool unlit = false;
+    // Draw both sides (thin things: flags, planes seen from below).
+    bool doubleSided = false;
+
+    bool isBlended() const { return transparent || baseColor.a < 1.0f; }
+    friend bool operator==(const Material&, const Material&) = default;
+};
+
+} // namespace qv
