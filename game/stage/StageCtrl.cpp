@@ -1,0 +1,5 @@
+#include "game/stage/StageCtrl.h"
+
+void StageCtrl::initialize() {}
+
+void StageCtrl::cablesCals() {}
