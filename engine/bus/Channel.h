@@ -35,7 +35,8 @@ public:
     // Every handler subscribed when send begins runs once, in subscription order.
     void send(const Payload& value = Payload{}) {
         auto snapshot = handlers_;
-        for (auto& h : snapshot) h->call(value);
+        for (auto& h : snapshot)
+            h->call(value);
     }
 
     size_t handlerCount() const { return handlers_.size(); }
@@ -73,9 +74,10 @@ private:
 
     void add(std::shared_ptr<Handler> h) { handlers_.push_back(std::move(h)); }
     void remove(const Handler& h) {
-        handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
-                                       [&](const std::shared_ptr<Handler>& x) { return x->same(h); }),
-                        handlers_.end());
+        handlers_.erase(
+            std::remove_if(handlers_.begin(), handlers_.end(),
+                           [&](const std::shared_ptr<Handler>& x) { return x->same(h); }),
+            handlers_.end());
     }
 
     std::vector<std::shared_ptr<Handler>> handlers_;

@@ -7,12 +7,8 @@ namespace qv {
 
 struct NoPayload {};
 
-template <class Self> struct Message {
-    using Payload = NoPayload;
-};
+template <class Self> struct Message { using Payload = NoPayload; };
 
-template <class Self, class T> struct MessageWith {
-    using Payload = T;
-};
+template <class Self, class T> struct MessageWith { using Payload = T; };
 
 } // namespace qv

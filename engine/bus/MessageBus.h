@@ -59,9 +59,7 @@ private:
         virtual ~HolderBase() = default;
         std::string name;
     };
-    template <class M> struct Holder : HolderBase {
-        Channel<M> channel;
-    };
+    template <class M> struct Holder : HolderBase { Channel<M> channel; };
     template <class M> Holder<M>& holder() {
         channel<M>();
         return static_cast<Holder<M>&>(*channels_.at(std::type_index(typeid(M))));

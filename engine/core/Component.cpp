@@ -7,8 +7,12 @@ namespace qv {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+World& Component::world() const {
+    return owner_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy();
@@ -28,10 +32,16 @@ void Component::setEnabled(bool e) {
     }
 }
 
-void Component::destroy() { world().destroy(*this); }
+void Component::destroy() {
+    world().destroy(*this);
+}
 
-void Component::startRoutine(Routine routine) { world().startRoutine(*this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+    world().startRoutine(*this, std::move(routine));
+}
 
-void Component::stopAllRoutines() { world().stopRoutines(*this); }
+void Component::stopAllRoutines() {
+    world().stopRoutines(*this);
+}
 
 } // namespace qv

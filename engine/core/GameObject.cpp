@@ -34,7 +34,9 @@ void GameObject::adoptSceneOf(const GameObject& other) {
     transform_.visit([s](Transform& t) { t.gameObject().scene_ = s; });
 }
 
-void GameObject::destroy() { world_->destroy(*this); }
+void GameObject::destroy() {
+    world_->destroy(*this);
+}
 
 GameObject& GameObject::createChild(std::string name) {
     return world_->createObject(std::move(name), &transform_);

@@ -16,7 +16,6 @@
 
 namespace qv {
 
-
 class Scene;
 class World;
 
@@ -76,7 +75,8 @@ public:
     template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
         std::vector<T*> out;
         findInChildren(transform_, includeInactive, [&](GameObject& g) {
-            for (T* t : g.getComponents<T>()) out.push_back(t);
+            for (T* t : g.getComponents<T>())
+                out.push_back(t);
             return false;
         });
         return out;

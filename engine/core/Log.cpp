@@ -6,10 +6,14 @@ namespace qv {
 
 const char* Log::levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Trace: return "trace";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Trace:
+        return "trace";
     }
     return "info";
 }
@@ -29,7 +33,8 @@ void Log::write(LogLevel level, std::string_view text) {
     std::string s(text);
     // A sink may add or remove sinks; walk a copy.
     auto sinks = sinks_;
-    for (auto& e : sinks) e.sink(level, s);
+    for (auto& e : sinks)
+        e.sink(level, s);
 }
 
 } // namespace qv

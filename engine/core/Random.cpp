@@ -2,7 +2,9 @@
 
 namespace qv {
 
-void Random::setSeed(int32_t seed) { engine_.seed(static_cast<uint32_t>(seed)); }
+void Random::setSeed(int32_t seed) {
+    engine_.seed(static_cast<uint32_t>(seed));
+}
 
 int Random::rangeInt(int lo, int hi) {
     if (hi < lo) std::swap(lo, hi);

@@ -50,6 +50,8 @@ private:
 };
 
 // Downcast of a reference; empty when the target is not a U.
-template <class U, class T> Ref<U> refCast(const Ref<T>& r) { return Ref<U>(dynamic_cast<U*>(r.get())); }
+template <class U, class T> Ref<U> refCast(const Ref<T>& r) {
+    return Ref<U>(dynamic_cast<U*>(r.get()));
+}
 
 } // namespace qv

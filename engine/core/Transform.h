@@ -68,7 +68,8 @@ public:
     // Depth-first: this transform, then its descendants in child order.
     template <class F> void visit(F&& f) {
         f(*this);
-        for (Transform* c : children_) c->visit(f);
+        for (Transform* c : children_)
+            c->visit(f);
     }
 
 private:

@@ -8,6 +8,8 @@ namespace qv {
 
 std::string demangle(const char* mangled);
 
-template <class T> std::string typeName() { return demangle(typeid(T).name()); }
+template <class T> std::string typeName() {
+    return demangle(typeid(T).name());
+}
 
 } // namespace qv

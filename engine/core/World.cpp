@@ -16,17 +16,20 @@ World::World() {
 
 World::~World() {
     tearingDown_ = true;
-    for (auto& r : routines_) r->dead = true;
+    for (auto& r : routines_)
+        r->dead = true;
     routines_.clear();
     // Destroy every root (and with it every object), running onDisable/onDestroy,
     // while the systems and the bus still exist.
     for (int guard = 0; guard < 8; ++guard) {
         std::vector<GameObject*> roots = rootObjects();
         if (roots.empty()) break;
-        for (GameObject* g : roots) g->destroyRequested_ = true;
+        for (GameObject* g : roots)
+            g->destroyRequested_ = true;
         for (GameObject* g : roots)
             g->transform_.visit([](Transform& t) { t.gameObject().destroyRequested_ = true; });
-        for (GameObject* g : roots) destroyNow(*g);
+        for (GameObject* g : roots)
+            destroyNow(*g);
         routines_.clear();
     }
     objects_.clear();
@@ -57,7 +60,8 @@ void World::tick(float realDt) {
     fixedAccumulator_ += time_.deltaTime;
     while (fixedAccumulator_ + 1e-9 >= Time::kFixedDelta) {
         fixedAccumulator_ -= Time::kFixedDelta;
-        for (auto& s : systems_) s.system->fixedStep(Time::kFixedDelta);
+        for (auto& s : systems_)
+            s.system->fixedStep(Time::kFixedDelta);
     }
     if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
 
@@ -69,7 +73,8 @@ void World::tick(float realDt) {
 
     // 6. routines, then systems (tweens, animation)
     runRoutines();
-    for (auto& s : systems_) s.system->frameStep(time_.deltaTime);
+    for (auto& s : systems_)
+        s.system->frameStep(time_.deltaTime);
 
     // 7. lateUpdate(), then destructions
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
@@ -102,8 +107,7 @@ GameObject& World::createObject(std::string name, Transform* parent) {
     return ref;
 }
 
-GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation,
-                               Transform* parent) {
+GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
     ++constructionDepth_;
     GameObject& root = createObject(t.name, parent);
     if (t.build) t.build(root);
@@ -115,7 +119,8 @@ GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation,
         while (!pendingCreated_.empty()) {
             auto batch = std::move(pendingCreated_);
             pendingCreated_.clear();
-            for (Component* c : batch) deliverCreated(*c);
+            for (Component* c : batch)
+                deliverCreated(*c);
         }
     }
     return root;
@@ -174,7 +179,8 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
         stack.pop_back();
         if (g != &root && !g->active_) continue;
         std::vector<Component*> comps;
-        for (auto& c : g->components_) comps.push_back(c.get());
+        for (auto& c : g->components_)
+            comps.push_back(c.get());
         for (Component* c : comps) {
             if (c->destroyRequested_) continue;
             if (nowActive) {
@@ -194,7 +200,8 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
             }
         }
         const auto& kids = g->transform_.children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
 }
 
@@ -279,9 +286,10 @@ void World::runRoutines() {
             suspend(*r, w);
     }
     inRoutineStep_ = false;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RunningRoutine>& r) { return r->dead; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(),
+                       [](const std::unique_ptr<RunningRoutine>& r) { return r->dead; }),
+        routines_.end());
 }
 
 // ---------------------------------------------------------------- scenes
@@ -326,7 +334,8 @@ Scene& World::loadSceneNow(const std::string& name) {
         while (!pendingCreated_.empty()) {
             auto batch = std::move(pendingCreated_);
             pendingCreated_.clear();
-            for (Component* c : batch) deliverCreated(*c);
+            for (Component* c : batch)
+                deliverCreated(*c);
         }
     }
     log_.tracef("scene load completed {}", name);
@@ -337,7 +346,8 @@ void World::completeSceneLoads() {
     if (pendingLoads_.empty()) return;
     auto loads = std::move(pendingLoads_);
     pendingLoads_.clear();
-    for (const std::string& name : loads) loadSceneNow(name);
+    for (const std::string& name : loads)
+        loadSceneNow(name);
 }
 
 // ---------------------------------------------------------------- destruction
@@ -419,11 +429,10 @@ void World::flushDestroyed() {
                                                return r->owner == c;
                                            }),
                             routines_.end());
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [c](const std::shared_ptr<Component>& p) {
-                                          return p.get() == c;
-                                      }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(),
+                               [c](const std::shared_ptr<Component>& p) { return p.get() == c; }),
+                list.end());
         }
         // Only the topmost of a destroyed subtree is handled; it takes its descendants.
         std::vector<GameObject*> roots;
@@ -431,28 +440,33 @@ void World::flushDestroyed() {
             Transform* p = g->transform_.parent();
             if (!p || !p->gameObject().destroyRequested_) roots.push_back(g);
         }
-        for (GameObject* g : roots) destroyNow(*g);
+        for (GameObject* g : roots)
+            destroyNow(*g);
     }
     if (componentsDirty_) {
         components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
                           components_.end());
-        for (size_t i = 0; i < components_.size(); ++i) components_[i]->registryIndex_ = i;
+        for (size_t i = 0; i < components_.size(); ++i)
+            components_[i]->registryIndex_ = i;
         componentsDirty_ = false;
     }
     if (objects_.size() > 64) {
         size_t live = 0;
-        for (auto& g : objects_) live += g ? 1 : 0;
+        for (auto& g : objects_)
+            live += g ? 1 : 0;
         if (live * 2 < objects_.size()) {
             objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-            for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+            for (size_t i = 0; i < objects_.size(); ++i)
+                objects_[i]->worldIndex_ = i;
         }
     }
 }
 
 void World::sortSystems() {
-    std::stable_sort(systems_.begin(), systems_.end(), [](const SystemEntry& a, const SystemEntry& b) {
-        return a.system->order() < b.system->order();
-    });
+    std::stable_sort(systems_.begin(), systems_.end(),
+                     [](const SystemEntry& a, const SystemEntry& b) {
+                         return a.system->order() < b.system->order();
+                     });
 }
 
 } // namespace qv

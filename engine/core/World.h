@@ -128,8 +128,8 @@ private:
         Component* owner;
         Routine routine;
         RoutineWait wait;
-        double until = 0.0;   // game time to resume at (Seconds)
-        uint64_t frame = 0;   // frame it was suspended in (Frame)
+        double until = 0.0; // game time to resume at (Seconds)
+        uint64_t frame = 0; // frame it was suspended in (Frame)
         bool dead = false;
     };
     struct SystemEntry {

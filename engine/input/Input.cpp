@@ -29,7 +29,9 @@ void Input::beginFrame() {
 bool Input::apply(const InputEvent& e) {
     using T = InputEvent::Type;
     switch (e.type) {
-    case T::MouseMove: mousePosition_ = e.position; return true;
+    case T::MouseMove:
+        mousePosition_ = e.position;
+        return true;
     case T::MouseDown:
         if (!valid(e.button)) return true;
         if (mouseUp_[e.button]) return false;

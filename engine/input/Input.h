@@ -25,7 +25,16 @@ struct Touch {
 };
 
 struct InputEvent {
-    enum class Type { MouseMove, MouseDown, MouseUp, TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
+    enum class Type {
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        KeyDown,
+        KeyUp
+    };
     Type type = Type::MouseMove;
     Vec2 position{0, 0}; // pixels, y up (mouse and touch)
     int button = 0;      // 0 left, 1 right, 2 middle

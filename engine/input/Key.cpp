@@ -10,16 +10,17 @@ struct Named {
     Key key;
 };
 const Named kNamed[] = {
-    {"escape", Key::Escape}, {"space", Key::Space}, {"return", Key::Return},
+    {"escape", Key::Escape}, {"space", Key::Space},         {"return", Key::Return},
     {"enter", Key::Return},  {"backspace", Key::Backspace}, {"tab", Key::Tab},
-    {"up", Key::Up},         {"down", Key::Down},   {"left", Key::Left},
+    {"up", Key::Up},         {"down", Key::Down},           {"left", Key::Left},
     {"right", Key::Right},
 };
 } // namespace
 
 Key keyFromName(std::string_view name) {
     std::string n;
-    for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : name)
+        n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (n.size() == 1) {
         char c = n[0];
         if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));

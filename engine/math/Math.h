@@ -25,14 +25,18 @@ struct Color {
 
 namespace math {
 
-inline Quat identity() { return Quat(1, 0, 0, 0); }
+inline Quat identity() {
+    return Quat(1, 0, 0, 0);
+}
 
 // Rotation of `degrees` about `axis` (need not be normalised).
 Quat angleAxis(float degrees, Vec3 axis);
 
 // Euler angles (degrees) to rotation: Z first, then X, then Y.
 Quat euler(Vec3 degrees);
-inline Quat euler(float x, float y, float z) { return euler(Vec3(x, y, z)); }
+inline Quat euler(float x, float y, float z) {
+    return euler(Vec3(x, y, z));
+}
 
 // Rotation to Euler angles (degrees), each in [0, 360).
 Vec3 toEuler(Quat q);
@@ -44,10 +48,16 @@ Quat lookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 float wrapDegrees(float degrees);
 
 // Straight-line distance, the single-precision way the game measures spans.
-inline float distance(Vec3 a, Vec3 b) { return glm::length(a - b); }
+inline float distance(Vec3 a, Vec3 b) {
+    return glm::length(a - b);
+}
 
-inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 // Shortest-way spherical interpolation.
 Quat slerp(Quat a, Quat b, float t);

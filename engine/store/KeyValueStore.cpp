@@ -26,7 +26,8 @@ bool KeyValueStore::validKey(const std::string& key) {
 
 std::string KeyValueStore::serialize(const std::map<std::string, float>& entries) {
     std::string out = std::string(kHeader) + "\n";
-    for (const auto& [k, v] : entries) out += fmt::format("{} {:a}\n", k, v);
+    for (const auto& [k, v] : entries)
+        out += fmt::format("{} {:a}\n", k, v);
     out += fmt::format("end {}\n", entries.size());
     return out;
 }
@@ -96,8 +97,9 @@ void KeyValueStore::ensureLoaded() {
     entries_.clear();
     std::string aside, moveError;
     if (folder.moveAside(kFileName, aside, moveError))
-        world_->log().warningf("records file {} is damaged ({}); kept as {}, starting with no records",
-                               folder.pathOf(kFileName), error, folder.pathOf(aside));
+        world_->log().warningf(
+            "records file {} is damaged ({}); kept as {}, starting with no records",
+            folder.pathOf(kFileName), error, folder.pathOf(aside));
     else {
         // Never write over records we could neither read nor keep aside.
         saveBlocked_ = true;

@@ -33,11 +33,17 @@ bool Tween::advanceTo(float elapsed) {
 }
 
 LocalMoveTween::LocalMoveTween(Transform& t, Vec3 end) : transform_(&t), end_(end) {}
-void LocalMoveTween::begin() { start_ = transform_->localPosition(); }
-void LocalMoveTween::apply(float e) { transform_->setLocalPosition(math::lerp(start_, end_, e)); }
+void LocalMoveTween::begin() {
+    start_ = transform_->localPosition();
+}
+void LocalMoveTween::apply(float e) {
+    transform_->setLocalPosition(math::lerp(start_, end_, e));
+}
 
 LocalRotateTween::LocalRotateTween(Transform& t, Quat end) : transform_(&t), end_(end) {}
-void LocalRotateTween::begin() { start_ = transform_->localRotation(); }
+void LocalRotateTween::begin() {
+    start_ = transform_->localRotation();
+}
 void LocalRotateTween::apply(float e) {
     transform_->setLocalRotation(math::slerp(start_, end_, e));
 }

@@ -56,7 +56,8 @@ TweenHandle TweenSystem::shakeRotation(Transform& tr, float duration, Vec3 stren
 }
 
 void TweenSystem::frameStep(float dt) {
-    for (auto& t : incoming_) running_.push_back(std::move(t));
+    for (auto& t : incoming_)
+        running_.push_back(std::move(t));
     incoming_.clear();
     // A callback may start tweens (they go to incoming_) or kill any tween.
     size_t n = running_.size();
@@ -64,7 +65,8 @@ void TweenSystem::frameStep(float dt) {
         std::shared_ptr<Tween> t = running_[i];
         if (!t->advance(dt)) t->kill();
     }
-    std::erase_if(running_, [](const std::shared_ptr<Tween>& t) { return t->killed() || t->finished(); });
+    std::erase_if(running_,
+                  [](const std::shared_ptr<Tween>& t) { return t->killed() || t->finished(); });
 }
 
 } // namespace qv

@@ -1,0 +1,126 @@
+#include "app/GameApp.h"
+
+#include "app/InputScript.h"
+#include "app/ScriptPlayer.h"
+#include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+#include "game/content/DevelopmentStage.h"
+#include "game/content/GameContent.h"
+
+#include <fmt/format.h>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+std::string stagesFolder() {
+    // QV_STAGES_DIR lets an installed game or a test point elsewhere.
+    if (const char* env = std::getenv("QV_STAGES_DIR"); env && *env) return env;
+    return std::string(QV_DATA_DIR) + "/stages";
+}
+
+} // namespace
+
+int runGame(const Options& o, std::ostream& err) {
+    // ---- Everything from outside is checked before the first frame.
+    std::vector<ScriptCommand> script;
+    if (!o.scriptFile.empty()) {
+        std::string text, error;
+        if (!readWholeFile(o.scriptFile, text)) {
+            err << fmt::format("quorvane: cannot read script {}\n", o.scriptFile);
+            return 2;
+        }
+        if (!parseInputScript(text, script, error)) {
+            err << fmt::format("quorvane: script {} {}\n", o.scriptFile, error);
+            return 2;
+        }
+    }
+    std::unique_ptr<std::ofstream> logFile;
+    if (!o.logFile.empty()) {
+        logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::binary | std::ios::trunc);
+        if (!*logFile) {
+            err << fmt::format("quorvane: cannot write log file {}\n", o.logFile);
+            return 2;
+        }
+    }
+
+    bool headless = o.headless;
+    if (!headless) {
+        err << "quorvane: the window is not built yet; running headless\n";
+        headless = true;
+    }
+
+    qv::World world;
+    if (!o.dataDir.empty()) world.system<qv::DataFolder>().setRoot(o.dataDir);
+    world.input().setScreenSize(o.screenWidth, o.screenHeight);
+    world.log().setTraceEnabled(o.trace);
+    if (o.seed) world.random().setSeed(*o.seed);
+
+    bool trace = o.trace;
+    world.log().addSink([&, trace](qv::LogLevel level, const std::string& text) {
+        std::string line;
+        if (trace)
+            line = fmt::format("{} {:.3f} ", world.time().frameCount, world.time().unscaledTime);
+        line += qv::Log::levelName(level);
+        line += ": ";
+        // One entry per line: a line break inside an entry is written as "\n".
+        for (char c : text) {
+            if (c == '\n')
+                line += "\\n";
+            else if (c != '\r')
+                line += c;
+        }
+        if (logFile) {
+            *logFile << line << '\n';
+            logFile->flush();
+        }
+        if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error) err << line << '\n';
+    });
+
+    std::string error;
+    GameContentOptions content;
+    content.stagesDir = stagesFolder();
+    if (!registerGameContent(world, content, error)) {
+        err << fmt::format("quorvane: {}\n", error);
+        return 2;
+    }
+
+    std::unique_ptr<ScriptPlayer> player;
+    if (!o.scriptFile.empty())
+        player = std::make_unique<ScriptPlayer>(std::move(script), world, nullptr);
+
+    world.loadSceneNow(kGameSceneName);
+
+    // ---- The frame loop (headless: fixed frame time).
+    float dt = o.dt;
+    double maxSeconds = o.maxSeconds ? *o.maxSeconds : 600.0;
+    double now = 0.0;
+    bool stagePending = o.stage.has_value();
+    while (now + 1e-9 < maxSeconds) {
+        if (stagePending && world.findScene("UI_Scene"))
+            stagePending = !developmentStartStage(world, *o.stage);
+        if (player) {
+            auto status = player->beforeFrame(now);
+            if (status == ScriptPlayer::Status::Quit) break;
+            if (status == ScriptPlayer::Status::Failed) {
+                err << "quorvane: " << player->failure() << '\n';
+                world.log().error(player->failure());
+                return 3;
+            }
+        }
+        world.tick(dt);
+        now += dt;
+    }
+    return 0;
+}

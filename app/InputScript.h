@@ -1,0 +1,21 @@
+#pragma once
+// Input scripts: UTF-8 text, one command per line, '#' starts a comment.
+//   <delay> <command> <args...>
+// where delay is seconds of unscaled time after the previous line finished
+// (for wait-log: after the awaited line appears).
+#include <string>
+#include <vector>
+
+struct ScriptCommand {
+    enum class Kind { WaitLog, Drag, TouchDrag, Tap, Button, Key, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;      // 1-based line in the file
+    float delay = 0;   // seconds
+    std::string text;  // wait-log text, button name
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // fractions of the screen from the top left
+    float seconds = 0;                    // drag duration
+    std::vector<std::string> keys;        // key names
+};
+
+// Parses a whole script. false with "line N: what is wrong".
+bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);

@@ -1,0 +1,156 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fmt/format.h>
+
+namespace {
+
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(s.c_str(), &end);
+    if (errno || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool parseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "WxH" with both sides in [lo, hi].
+bool parseSize(const std::string& s, int lo, int hi, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    int a, b;
+    if (!parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
+    if (a < lo || b < lo || a > hi || b > hi) return false;
+    w = a;
+    h = b;
+    return true;
+}
+
+} // namespace
+
+const char* optionsUsage() {
+    return "usage: quorvane [options]\n"
+           "  --headless            no window, no sound device; fixed frame time\n"
+           "  --dt SECONDS          frame time of a headless run (default 1/60)\n"
+           "  --max-seconds S       stop after S seconds of unscaled time (headless default 600)\n"
+           "  --seed N              seed of the shared random generator at start-up\n"
+           "  --data-dir DIR        the data folder (records, screenshots, events)\n"
+           "  --log FILE            write the development log there, one entry per line\n"
+           "  --trace               prefix log lines with frame and time; log engine events\n"
+           "  --script FILE         drive the game with an input script\n"
+           "  --screen WxH          screen size of a headless run (default 540x960)\n"
+           "  --window WxH          window size (default 540x960)\n"
+           "  --fullscreen          fullscreen window\n"
+           "  --stage N             after start-up, start stage N as its stage button does\n"
+           "  --demo                the engine demo scene\n"
+           "  --help                this text\n";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = fmt::format("option {} needs a value", a);
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            float f;
+            if (!parseFloat(v, f) || f <= 0.0f || f > 1.0f) {
+                error = fmt::format("--dt '{}': expected seconds greater than 0 and at most 1", v);
+                return false;
+            }
+            o.dt = f;
+        } else if (a == "--max-seconds") {
+            if (!value(v)) return false;
+            float f;
+            if (!parseFloat(v, f) || f < 0.0f) {
+                error = fmt::format("--max-seconds '{}': expected a number of seconds, 0 or more", v);
+                return false;
+            }
+            o.maxSeconds = f;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            int n;
+            if (!parseInt(v, n)) {
+                error = fmt::format("--seed '{}': expected a whole number", v);
+                return false;
+            }
+            o.seed = n;
+        } else if (a == "--stage") {
+            if (!value(v)) return false;
+            int n;
+            if (!parseInt(v, n) || n < 1 || n > 10) {
+                error = fmt::format("--stage '{}': expected a stage button number from 1 to 10", v);
+                return false;
+            }
+            o.stage = n;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            o.dataDir = v;
+        } else if (a == "--log") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--log needs a file name";
+                return false;
+            }
+            o.logFile = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--script needs a file name";
+                return false;
+            }
+            o.scriptFile = v;
+        } else if (a == "--screen") {
+            if (!value(v)) return false;
+            if (!parseSize(v, 200, 16384, o.screenWidth, o.screenHeight)) {
+                error = fmt::format("--screen '{}': expected WxH, each from 200 to 16384", v);
+                return false;
+            }
+            o.screenGiven = true;
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            if (!parseSize(v, 200, 16384, o.windowWidth, o.windowHeight)) {
+                error = fmt::format("--window '{}': expected WxH, each from 200 to 16384", v);
+                return false;
+            }
+        } else {
+            error = fmt::format("unknown option '{}' (see --help)", a);
+            return false;
+        }
+    }
+    return true;
+}

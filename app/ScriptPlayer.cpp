@@ -1,0 +1,142 @@
+#include "app/ScriptPlayer.h"
+
+#include "engine/core/World.h"
+
+#include <fmt/format.h>
+
+using qv::InputEvent;
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, qv::World& world,
+                           ButtonFinder finder)
+    : commands_(std::move(commands)), world_(&world), finder_(std::move(finder)) {
+    sinkId_ = world.log().addSink([this](qv::LogLevel level, const std::string& text) {
+        lines_.push_back({fmt::format("{}: {}", qv::Log::levelName(level), text), -1});
+    });
+}
+
+ScriptPlayer::~ScriptPlayer() { world_->log().removeSink(sinkId_); }
+
+int ScriptPlayer::currentLine() const {
+    return index_ < commands_.size() ? commands_[index_].line : 0;
+}
+
+qv::Vec2 ScriptPlayer::toPixels(float fx, float fy) const {
+    // Script positions run from the top left; the engine's y grows upward.
+    float w = static_cast<float>(world_->input().screenWidth());
+    float h = static_cast<float>(world_->input().screenHeight());
+    return qv::Vec2(fx * w, (1.0f - fy) * h);
+}
+
+void ScriptPlayer::finish(double now) {
+    finishedAt_ = now;
+    logMark_ = lines_.size();
+    active_ = false;
+    ++index_;
+}
+
+ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
+    for (auto& l : lines_)
+        if (l.at < 0) l.at = now;
+    qv::Input& in = world_->input();
+    auto queue = [&](InputEvent::Type type, qv::Vec2 p) {
+        InputEvent e;
+        e.type = type;
+        e.position = p;
+        e.fingerId = 1;
+        in.queueEvent(e);
+    };
+
+    while (index_ < commands_.size()) {
+        const ScriptCommand& c = commands_[index_];
+        using K = ScriptCommand::Kind;
+        if (!active_) {
+            if (c.kind == K::WaitLog) {
+                size_t found = lines_.size();
+                for (size_t i = logMark_; i < lines_.size(); ++i)
+                    if (lines_[i].text.find(c.text) != std::string::npos) {
+                        found = i;
+                        break;
+                    }
+                if (found == lines_.size()) return Status::Running;
+                if (now + 1e-9 < lines_[found].at + c.delay) return Status::Running;
+                finish(now);
+                logMark_ = found + 1;
+                continue;
+            }
+            if (now + 1e-9 < finishedAt_ + c.delay) return Status::Running;
+            startedAt_ = now;
+            switch (c.kind) {
+            case K::Quit: return Status::Quit;
+            case K::Button: {
+                auto centre = finder_ ? finder_(c.text) : std::nullopt;
+                if (!centre) {
+                    failure_ = fmt::format("script line {}: no active, interactable button named '{}'",
+                                           c.line, c.text);
+                    return Status::Failed;
+                }
+                tapAt_ = *centre;
+                queue(InputEvent::Type::MouseMove, tapAt_);
+                queue(InputEvent::Type::MouseDown, tapAt_);
+                break;
+            }
+            case K::Tap:
+                tapAt_ = toPixels(c.x0, c.y0);
+                queue(InputEvent::Type::MouseMove, tapAt_);
+                queue(InputEvent::Type::MouseDown, tapAt_);
+                break;
+            case K::Key:
+                for (const auto& k : c.keys) {
+                    InputEvent e;
+                    e.type = InputEvent::Type::KeyDown;
+                    e.key = qv::keyFromName(k);
+                    in.queueEvent(e);
+                }
+                break;
+            case K::Drag:
+                queue(InputEvent::Type::MouseMove, toPixels(c.x0, c.y0));
+                queue(InputEvent::Type::MouseDown, toPixels(c.x0, c.y0));
+                break;
+            case K::TouchDrag: queue(InputEvent::Type::TouchDown, toPixels(c.x0, c.y0)); break;
+            case K::WaitLog: break;
+            }
+            active_ = true;
+            return Status::Running; // the rest happens on later frames
+        }
+
+        // A command under way, on a later frame than its start.
+        switch (c.kind) {
+        case K::Tap:
+        case K::Button:
+            queue(InputEvent::Type::MouseUp, tapAt_);
+            finish(now);
+            return Status::Running;
+        case K::Key:
+            for (const auto& k : c.keys) {
+                InputEvent e;
+                e.type = InputEvent::Type::KeyUp;
+                e.key = qv::keyFromName(k);
+                in.queueEvent(e);
+            }
+            finish(now);
+            return Status::Running;
+        case K::Drag:
+        case K::TouchDrag: {
+            bool touch = c.kind == K::TouchDrag;
+            double t = c.seconds > 0 ? (now - startedAt_) / c.seconds : 1.0;
+            if (t + 1e-9 >= 1.0) {
+                qv::Vec2 end = toPixels(c.x1, c.y1);
+                queue(touch ? InputEvent::Type::TouchMove : InputEvent::Type::MouseMove, end);
+                queue(touch ? InputEvent::Type::TouchUp : InputEvent::Type::MouseUp, end);
+                finish(now);
+                return Status::Running;
+            }
+            float f = static_cast<float>(t);
+            queue(touch ? InputEvent::Type::TouchMove : InputEvent::Type::MouseMove,
+                  toPixels(c.x0 + (c.x1 - c.x0) * f, c.y0 + (c.y1 - c.y0) * f));
+            return Status::Running;
+        }
+        default: finish(now); break;
+        }
+    }
+    return Status::Finished;
+}
