@@ -1,0 +1,9 @@
+#pragma once
+// Clock text as the game shows it, minutes:seconds.hundredths: 65.43 s is
+// "1:05.43", 3600 s is "60:00.00". Minutes are not limited to two digits.
+#include <string>
+
+// Each part is truncated from a single-precision product or quotient, so
+// 59.999 s shows as "0:59.99". A time that is not a finite number of a
+// sensible size (beyond about 248 days) shows as "--:--.--".
+std::string formatTime(float seconds);

@@ -1,0 +1,5 @@
+#pragma once
+// The dialog is gone: game time runs again.
+#include "engine/bus/Message.h"
+
+struct Unpause : qv::Message<Unpause> {};
