@@ -107,12 +107,16 @@ int runGame(const Options& o, std::ostream& err) {
     double maxSeconds = o.maxSeconds ? *o.maxSeconds : 600.0;
     double now = 0.0;
     bool stagePending = o.stage.has_value();
+    const char* endedBy = "--max-seconds";
     while (now + 1e-9 < maxSeconds) {
         if (stagePending && world.findScene("UI_Scene"))
             stagePending = !developmentStartStage(world, *o.stage);
         if (player) {
             auto status = player->beforeFrame(now);
-            if (status == ScriptPlayer::Status::Quit) break;
+            if (status == ScriptPlayer::Status::Quit) {
+                endedBy = "quit";
+                break;
+            }
             if (status == ScriptPlayer::Status::Failed) {
                 err << "quorvane: " << player->failure() << '\n';
                 world.log().error(player->failure());
@@ -122,5 +126,6 @@ int runGame(const Options& o, std::ostream& err) {
         world.tick(dt);
         now += dt;
     }
+    world.log().tracef("run ended by {}", endedBy);
     return 0;
 }

@@ -24,7 +24,8 @@ std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
     std::string s;
-    while (in >> s) w.push_back(s);
+    while (in >> s)
+        w.push_back(s);
     return w;
 }
 
@@ -32,12 +33,16 @@ std::vector<std::string> words(const std::string& line) {
 std::string restAfter(const std::string& line, int skip) {
     size_t i = 0;
     for (int k = 0; k < skip; ++k) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
     }
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        ++i;
     size_t e = line.size();
-    while (e > i && std::isspace(static_cast<unsigned char>(line[e - 1]))) --e;
+    while (e > i && std::isspace(static_cast<unsigned char>(line[e - 1])))
+        --e;
     return line.substr(i, e - i);
 }
 
@@ -87,8 +92,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         } else if (cmd == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             if (w.size() != 4) return fail("tap takes x y");
-            if (!number(w[2], c.x0) || !number(w[3], c.y0))
-                return fail("tap takes two numbers");
+            if (!number(w[2], c.x0) || !number(w[3], c.y0)) return fail("tap takes two numbers");
             if (c.x0 < 0 || c.x0 > 1 || c.y0 < 0 || c.y0 > 1)
                 return fail("positions are fractions of the screen, from 0 to 1");
         } else if (cmd == "button") {
@@ -102,7 +106,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
             size_t start = 0;
             while (true) {
                 size_t plus = names.find('+', start);
-                std::string k = names.substr(start, plus == std::string::npos ? plus : plus - start);
+                std::string k =
+                    names.substr(start, plus == std::string::npos ? plus : plus - start);
                 if (qv::keyFromName(k) == qv::Key::Unknown)
                     return fail(fmt::format("unknown key '{}'", k));
                 c.keys.push_back(k);

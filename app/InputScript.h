@@ -9,9 +9,9 @@
 struct ScriptCommand {
     enum class Kind { WaitLog, Drag, TouchDrag, Tap, Button, Key, Quit };
     Kind kind = Kind::Quit;
-    int line = 0;      // 1-based line in the file
-    float delay = 0;   // seconds
-    std::string text;  // wait-log text, button name
+    int line = 0;                         // 1-based line in the file
+    float delay = 0;                      // seconds
+    std::string text;                     // wait-log text, button name
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // fractions of the screen from the top left
     float seconds = 0;                    // drag duration
     std::vector<std::string> keys;        // key names

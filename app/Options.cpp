@@ -93,7 +93,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             float f;
             if (!parseFloat(v, f) || f < 0.0f) {
-                error = fmt::format("--max-seconds '{}': expected a number of seconds, 0 or more", v);
+                error =
+                    fmt::format("--max-seconds '{}': expected a number of seconds, 0 or more", v);
                 return false;
             }
             o.maxSeconds = f;

@@ -6,19 +6,19 @@
 
 struct Options {
     bool headless = false;
-    float dt = 1.0f / 60.0f;              // frame time of a headless run
-    std::optional<float> maxSeconds;      // unscaled seconds; headless default 600
-    std::optional<int> seed;              // shared random generator at start-up
-    std::string dataDir;                  // records, screenshots, events
-    std::string logFile;                  // development log, one entry per line
-    bool trace = false;                   // frame/time prefix and engine events
-    std::string scriptFile;               // input script
+    float dt = 1.0f / 60.0f;                   // frame time of a headless run
+    std::optional<float> maxSeconds;           // unscaled seconds; headless default 600
+    std::optional<int> seed;                   // shared random generator at start-up
+    std::string dataDir;                       // records, screenshots, events
+    std::string logFile;                       // development log, one entry per line
+    bool trace = false;                        // frame/time prefix and engine events
+    std::string scriptFile;                    // input script
     int screenWidth = 540, screenHeight = 960; // headless screen size
     bool screenGiven = false;
     int windowWidth = 540, windowHeight = 960; // window size
     bool fullscreen = false;
-    bool demo = false;                    // the engine demo scene instead of the game
-    std::optional<int> stage;             // start this stage after start-up (1-based)
+    bool demo = false;        // the engine demo scene instead of the game
+    std::optional<int> stage; // start this stage after start-up (1-based)
     bool help = false;
 };
 

@@ -14,7 +14,9 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, qv::World& world
     });
 }
 
-ScriptPlayer::~ScriptPlayer() { world_->log().removeSink(sinkId_); }
+ScriptPlayer::~ScriptPlayer() {
+    world_->log().removeSink(sinkId_);
+}
 
 int ScriptPlayer::currentLine() const {
     return index_ < commands_.size() ? commands_[index_].line : 0;
@@ -58,20 +60,22 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
                         break;
                     }
                 if (found == lines_.size()) return Status::Running;
-                if (now + 1e-9 < lines_[found].at + c.delay) return Status::Running;
+                if (now + 1e-5 < lines_[found].at + c.delay) return Status::Running;
                 finish(now);
                 logMark_ = found + 1;
                 continue;
             }
-            if (now + 1e-9 < finishedAt_ + c.delay) return Status::Running;
+            if (now + 1e-5 < finishedAt_ + c.delay) return Status::Running;
             startedAt_ = now;
             switch (c.kind) {
-            case K::Quit: return Status::Quit;
+            case K::Quit:
+                return Status::Quit;
             case K::Button: {
                 auto centre = finder_ ? finder_(c.text) : std::nullopt;
                 if (!centre) {
-                    failure_ = fmt::format("script line {}: no active, interactable button named '{}'",
-                                           c.line, c.text);
+                    failure_ =
+                        fmt::format("script line {}: no active, interactable button named '{}'",
+                                    c.line, c.text);
                     return Status::Failed;
                 }
                 tapAt_ = *centre;
@@ -96,8 +100,11 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
                 queue(InputEvent::Type::MouseMove, toPixels(c.x0, c.y0));
                 queue(InputEvent::Type::MouseDown, toPixels(c.x0, c.y0));
                 break;
-            case K::TouchDrag: queue(InputEvent::Type::TouchDown, toPixels(c.x0, c.y0)); break;
-            case K::WaitLog: break;
+            case K::TouchDrag:
+                queue(InputEvent::Type::TouchDown, toPixels(c.x0, c.y0));
+                break;
+            case K::WaitLog:
+                break;
             }
             active_ = true;
             return Status::Running; // the rest happens on later frames
@@ -123,7 +130,7 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
         case K::TouchDrag: {
             bool touch = c.kind == K::TouchDrag;
             double t = c.seconds > 0 ? (now - startedAt_) / c.seconds : 1.0;
-            if (t + 1e-9 >= 1.0) {
+            if (t + 1e-5 >= 1.0) {
                 qv::Vec2 end = toPixels(c.x1, c.y1);
                 queue(touch ? InputEvent::Type::TouchMove : InputEvent::Type::MouseMove, end);
                 queue(touch ? InputEvent::Type::TouchUp : InputEvent::Type::MouseUp, end);
@@ -135,7 +142,9 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
                   toPixels(c.x0 + (c.x1 - c.x0) * f, c.y0 + (c.y1 - c.y0) * f));
             return Status::Running;
         }
-        default: finish(now); break;
+        default:
+            finish(now);
+            break;
         }
     }
     return Status::Finished;

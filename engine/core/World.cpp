@@ -277,7 +277,8 @@ void World::runRoutines() {
     for (size_t i = 0, n = routines_.size(); i < n; ++i) {
         RunningRoutine* r = routines_[i].get();
         if (r->dead || time_.frameCount <= r->frame) continue;
-        if (r->wait.kind == RoutineWait::Kind::Seconds && time_.time < r->until) continue;
+        // A hair of slack: float frame times summed rarely hit a wait exactly.
+        if (r->wait.kind == RoutineWait::Kind::Seconds && time_.time + 1e-5 < r->until) continue;
         RoutineWait w = r->routine.resume();
         r = routines_[i].get(); // the vector may have grown
         if (r->routine.done())

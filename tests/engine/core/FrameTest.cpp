@@ -1,0 +1,138 @@
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+
+struct Waiter : Component {
+    std::vector<std::string> events;
+    Routine afterSeconds(float s, std::string tag) {
+        co_await WaitSeconds{s};
+        events.push_back(tag);
+    }
+    Routine everyFrame(int n) {
+        for (int i = 0; i < n; ++i) {
+            events.push_back("frame " + std::to_string(world().time().frameCount));
+            co_await NextFrame{};
+        }
+    }
+};
+
+struct Counter : WorldSystem {
+    explicit Counter(World&) {}
+    void fixedStep(float dt) override {
+        ++steps;
+        last = dt;
+    }
+    int steps = 0;
+    float last = 0;
+};
+
+} // namespace
+
+TEST(Frame, ClockScalesCapsAndStops) {
+    World w;
+    w.tick(1.0f);
+    EXPECT_FLOAT_EQ(w.time().unscaledDeltaTime, 1.0f / 3.0f) << "long frames are cut to 1/3 s";
+    EXPECT_FLOAT_EQ(w.time().deltaTime, 1.0f / 3.0f);
+    w.setTimeScale(0.5f);
+    w.tick(0.1f);
+    EXPECT_FLOAT_EQ(w.time().deltaTime, 0.05f);
+    w.setTimeScale(0);
+    double before = w.time().time;
+    w.tick(0.1f);
+    EXPECT_EQ(w.time().deltaTime, 0.0f);
+    EXPECT_EQ(w.time().time, before);
+    EXPECT_GT(w.time().unscaledTime, 0.5);
+}
+
+TEST(Frame, FixedStepsFollowScaledTime) {
+    World w;
+    Counter& c = w.system<Counter>();
+    for (int i = 0; i < 60; ++i)
+        w.tick(1.0f / 60);
+    EXPECT_EQ(c.steps, 60);
+    EXPECT_FLOAT_EQ(c.last, 1.0f / 60);
+    w.setTimeScale(0);
+    for (int i = 0; i < 30; ++i)
+        w.tick(1.0f / 60);
+    EXPECT_EQ(c.steps, 60) << "nothing steps at time scale 0";
+    w.setTimeScale(1);
+    w.tick(1.0f / 30);
+    EXPECT_EQ(c.steps, 62);
+}
+
+TEST(Frame, RoutinesWaitScaledSecondsAndFrames) {
+    World w;
+    Waiter& wt = w.createObject("w").addComponent<Waiter>();
+    w.tick(0.1f);
+    wt.startRoutine(wt.afterSeconds(0.3f, "done"));
+    w.setTimeScale(0);
+    for (int i = 0; i < 100; ++i)
+        w.tick(0.1f);
+    EXPECT_TRUE(wt.events.empty()) << "a wait stands still while time is stopped";
+    w.setTimeScale(1);
+    w.tick(0.1f);
+    w.tick(0.1f);
+    EXPECT_TRUE(wt.events.empty());
+    w.tick(0.1f);
+    EXPECT_EQ(wt.events, (std::vector<std::string>{"done"}));
+}
+
+TEST(Frame, NextFrameResumesOncePerFrame) {
+    World w;
+    Waiter& wt = w.createObject("w").addComponent<Waiter>();
+    w.tick(0.016f); // frame 1
+    wt.startRoutine(wt.everyFrame(3));
+    w.tick(0.016f);
+    w.tick(0.016f);
+    w.tick(0.016f);
+    EXPECT_EQ(wt.events, (std::vector<std::string>{"frame 1", "frame 2", "frame 3"}));
+    EXPECT_EQ(w.routineCount(), 0u);
+}
+
+TEST(Frame, RoutinesDieWithTheirOwner) {
+    World w;
+    GameObject& g = w.createObject("w");
+    Waiter& wt = g.addComponent<Waiter>();
+    wt.startRoutine(wt.afterSeconds(0.05f, "late"));
+    wt.startRoutine(wt.everyFrame(100));
+    EXPECT_EQ(w.routineCount(), 2u);
+    g.destroy();
+    w.tick(0.1f); // the wait is due this frame, but the owner is gone at its end
+    EXPECT_EQ(w.routineCount(), 0u);
+}
+
+TEST(Frame, DeactivatingStopsRoutines) {
+    World w;
+    GameObject& g = w.createObject("w");
+    Waiter& wt = g.addComponent<Waiter>();
+    wt.startRoutine(wt.afterSeconds(0.05f, "late"));
+    g.setActive(false);
+    w.tick(0.1f);
+    g.setActive(true);
+    w.tick(0.1f);
+    EXPECT_TRUE(wt.events.empty());
+}
+
+TEST(Frame, RandomRangesIncludeBothEndsAndReseed) {
+    Random r(7);
+    bool sawLo = false, sawHi = false;
+    for (int i = 0; i < 5000; ++i) {
+        int v = r.rangeInt(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 3);
+        sawLo |= v == 0;
+        sawHi |= v == 3;
+        float f = r.rangeFloat(0.1f, 0.9f);
+        ASSERT_GE(f, 0.1f);
+        ASSERT_LE(f, 0.9f);
+    }
+    EXPECT_TRUE(sawLo && sawHi);
+    Random a(42), b(1);
+    b.setSeed(42);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(a.rangeFloat(3, 4), b.rangeFloat(3, 4));
+}

@@ -1,0 +1,193 @@
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Records every moment it is told of, prefixed with its tag.
+struct Probe : Component {
+    explicit Probe(Events& log, std::string tag = "p") : log(&log), tag(tag) {}
+    void awake() override { log->push_back(tag + ".awake"); }
+    void onEnable() override { log->push_back(tag + ".enable"); }
+    void start() override { log->push_back(tag + ".start"); }
+    void update() override { log->push_back(tag + ".update"); }
+    void lateUpdate() override { log->push_back(tag + ".late"); }
+    void onDisable() override { log->push_back(tag + ".disable"); }
+    void onDestroy() override { log->push_back(tag + ".destroy"); }
+    void onApplicationPause(bool p) override { log->push_back(tag + (p ? ".pause" : ".resume")); }
+    std::vector<std::string>* log;
+    std::string tag;
+};
+
+} // namespace
+
+TEST(Lifecycle, MomentsArriveInFrameOrder) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    GameObject& g = w.createObject("g");
+    g.addComponent<Probe>(log);
+    EXPECT_EQ(log, (Events{"p.awake", "p.enable"}));
+    w.tick(1.0f / 60);
+    EXPECT_EQ(log, (Events{"p.awake", "p.enable", "p.start", "p.update", "p.late"}));
+    log.clear();
+    w.setApplicationPaused(true);
+    w.setApplicationPaused(false);
+    g.destroy();
+    EXPECT_EQ(log, (Events{"p.pause", "p.resume"})) << "destruction waits for the end of the frame";
+    w.tick(1.0f / 60);
+    EXPECT_EQ(log, (Events{"p.pause", "p.resume", "p.update", "p.late", "p.disable", "p.destroy"}));
+}
+
+TEST(Lifecycle, TemplateComponentsWakeOnceTheTreeIsBuilt) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    int seenChildren = -1;
+    struct CountsChildren : Component {
+        explicit CountsChildren(int& out) : out(&out) {}
+        void awake() override { *out = transform().childCount(); }
+        int* out;
+    };
+    Template t{"tree", [&](GameObject& root) {
+                   root.addComponent<CountsChildren>(seenChildren);
+                   root.createChild("a").addComponent<Probe>(log, "a");
+                   log.push_back("built");
+               }};
+    GameObject& inst = w.instantiate(t, Vec3(1, 2, 3));
+    EXPECT_EQ(seenChildren, 1);
+    EXPECT_EQ(log, (Events{"built", "a.awake", "a.enable"}));
+    EXPECT_EQ(inst.transform().position(), Vec3(1, 2, 3));
+    EXPECT_EQ(inst.name(), "tree");
+}
+
+TEST(Lifecycle, ActivationAndEnablingFollowTheHierarchy) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    GameObject& parent = w.createObject("parent");
+    GameObject& child = parent.createChild("child");
+    parent.setActive(false);
+    Probe& p = child.addComponent<Probe>(log);
+    EXPECT_TRUE(log.empty()) << "nothing wakes on an inactive object";
+    w.tick(0.016f);
+    EXPECT_TRUE(log.empty());
+    parent.setActive(true);
+    EXPECT_EQ(log, (Events{"p.awake", "p.enable"}));
+    w.tick(0.016f);
+    log.clear();
+    p.setEnabled(false);
+    w.tick(0.016f);
+    EXPECT_EQ(log, (Events{"p.disable"})) << "a disabled component gets no frame steps";
+    log.clear();
+    child.setActive(false);
+    p.setEnabled(true);
+    parent.setActive(false);
+    parent.setActive(true);
+    EXPECT_TRUE(log.empty()) << "the child itself is still inactive";
+    child.setActive(true);
+    EXPECT_EQ(log, (Events{"p.enable"}));
+}
+
+TEST(Lifecycle, StartComesBeforeTheFirstUpdateEvenWhenMadeMidFrame) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    struct Spawner : Component {
+        explicit Spawner(Events& l) : log(&l) {}
+        void update() override {
+            if (!made) gameObject().world().createObject("late").addComponent<Probe>(*log, "late");
+            made = true;
+        }
+        Events* log;
+        bool made = false;
+    };
+    w.createObject("s").addComponent<Spawner>(log);
+    w.tick(0.016f);
+    EXPECT_EQ(log, (Events{"late.awake", "late.enable"}));
+    w.tick(0.016f);
+    EXPECT_EQ(log, (Events{"late.awake", "late.enable", "late.start", "late.update", "late.late"}));
+}
+
+TEST(Lifecycle, RefsReadEmptyAfterDestructionTakesEffect) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    GameObject& parent = w.createObject("parent");
+    GameObject& child = parent.createChild("child");
+    Ref<GameObject> rp(&parent), rc(&child);
+    Ref<Probe> probe(&child.addComponent<Probe>(log));
+    parent.destroy();
+    EXPECT_TRUE(rc && probe) << "still there until the end of the frame";
+    w.tick(0.016f);
+    EXPECT_FALSE(rp);
+    EXPECT_FALSE(rc);
+    EXPECT_FALSE(probe);
+    EXPECT_TRUE(w.rootObjects().empty());
+}
+
+TEST(Lifecycle, DestroyingOneComponentKeepsItsObject) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    GameObject& g = w.createObject("g");
+    Probe& a = g.addComponent<Probe>(log, "a");
+    g.addComponent<Probe>(log, "b");
+    Ref<Probe> ra(&a);
+    a.destroy();
+    w.tick(0.016f);
+    EXPECT_FALSE(ra);
+    ASSERT_EQ(g.getComponents<Probe>().size(), 1u);
+    EXPECT_EQ(g.getComponent<Probe>()->tag, "b");
+}
+
+TEST(Lifecycle, FindsByTypeAndInHierarchy) {
+    Events log; // outlives the world, which tells probes of its teardown
+    World w;
+    GameObject& root = w.createObject("root");
+    GameObject& a = root.createChild("a");
+    GameObject& b = a.createChild("b");
+    b.addComponent<Probe>(log, "deep");
+    EXPECT_EQ(root.getComponentInChildren<Probe>()->tag, "deep");
+    EXPECT_EQ(b.getComponentInParent<Probe>()->tag, "deep");
+    EXPECT_EQ(w.findObjectOfType<Probe>()->tag, "deep");
+    a.setActive(false);
+    EXPECT_EQ(root.getComponentInChildren<Probe>(), nullptr);
+    EXPECT_NE(root.getComponentInChildren<Probe>(true), nullptr);
+    EXPECT_EQ(w.findObjectOfType<Probe>(), nullptr);
+}
+
+TEST(Lifecycle, ScenesLoadAdditivelyOnALaterFrame) {
+    World w;
+    int built = 0;
+    w.registerScene("Extra", [&](World& world) {
+        ++built;
+        world.createObject("in-extra");
+    });
+    w.loadSceneAdditive("Extra");
+    EXPECT_EQ(built, 0);
+    EXPECT_TRUE(w.isSceneLoadPending("Extra"));
+    w.tick(0.016f);
+    EXPECT_EQ(built, 1);
+    Scene* s = w.findScene("Extra");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(w.rootObjects(s).size(), 1u);
+    EXPECT_EQ(w.rootObjects(s)[0]->scene(), s);
+}
+
+TEST(Lifecycle, TracesSceneLoadsMessagesAndInstantiation) {
+    std::vector<std::string> lines;
+    World w;
+    w.log().setTraceEnabled(true);
+    w.log().addSink([&](LogLevel l, const std::string& t) {
+        if (l == LogLevel::Trace) lines.push_back(t);
+    });
+    struct Ping : Message<Ping> {};
+    w.registerScene("S", [](World&) {});
+    w.loadSceneAdditive("S");
+    w.bus().send<Ping>();
+    w.instantiate(Template{"thing", [](GameObject&) {}});
+    w.tick(0.016f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"scene load requested S", "message Ping",
+                                               "instantiate thing", "scene load completed S"}));
+}
