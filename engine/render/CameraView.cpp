@@ -28,8 +28,7 @@ Vec3 CameraView::worldToScreen(Vec3 world, float width, float height) const {
     Vec4 clip = viewProjection * Vec4(world, 1.0f);
     if (clip.w <= 0.0f) return Vec3(0, 0, -1);
     Vec3 ndc = Vec3(clip) / clip.w;
-    return Vec3((ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height,
-                ndc.z * 0.5f + 0.5f);
+    return Vec3((ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height, ndc.z * 0.5f + 0.5f);
 }
 
 } // namespace qv

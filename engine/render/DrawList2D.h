@@ -30,12 +30,13 @@ public:
     bool empty() const { return indices_.empty(); }
 
     // Appends triangles; `indices` count from the first of `vertices`.
-    void add(const Vertex* vertices, size_t vertexCount, const uint32_t* indices,
-             size_t indexCount, const std::shared_ptr<const Image>& texture = nullptr);
+    void add(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
+             const std::shared_ptr<const Image>& texture = nullptr);
     // Axis-aligned quad from (x0, y0) to (x1, y1) with texture corners uv0 / uv1
     // (uv0 at (x0, y0)).
-    void addQuad(Vec2 p0, Vec2 p1, Color color, const std::shared_ptr<const Image>& texture = nullptr,
-                 Vec2 uv0 = Vec2(0, 0), Vec2 uv1 = Vec2(1, 1));
+    void addQuad(Vec2 p0, Vec2 p1, Color color,
+                 const std::shared_ptr<const Image>& texture = nullptr, Vec2 uv0 = Vec2(0, 0),
+                 Vec2 uv1 = Vec2(1, 1));
 
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }

@@ -43,6 +43,7 @@ namespace qv {
     X(GLint, GetUniformLocation, (GLuint p, const GLchar* name))                                   \
     X(void, Uniform1i, (GLint loc, GLint v))                                                       \
     X(void, Uniform1f, (GLint loc, GLfloat v))                                                     \
+    X(void, Uniform2f, (GLint loc, GLfloat x, GLfloat y))                                          \
     X(void, Uniform3f, (GLint loc, GLfloat x, GLfloat y, GLfloat z))                               \
     X(void, Uniform4f, (GLint loc, GLfloat x, GLfloat y, GLfloat z, GLfloat w))                    \
     X(void, UniformMatrix3fv, (GLint loc, GLsizei n, GLboolean t, const GLfloat* v))               \

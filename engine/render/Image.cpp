@@ -27,7 +27,8 @@ Image::Image(int width, int height, Color fill)
     : width_(std::max(0, width)), height_(std::max(0, height)) {
     pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     const uint8_t c[4] = {toByte(fill.r), toByte(fill.g), toByte(fill.b), toByte(fill.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], c, 4);
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::memcpy(&pixels_[i], c, 4);
 }
 
 Color Image::pixel(int x, int y) const {
@@ -54,7 +55,8 @@ Color Image::average(int x, int y, int w, int h) const {
     for (int yy = y0; yy < y1; ++yy) {
         for (int xx = x0; xx < x1; ++xx) {
             const uint8_t* p = &pixels_[(static_cast<size_t>(yy) * width_ + xx) * 4];
-            for (int k = 0; k < 4; ++k) sum[k] += p[k];
+            for (int k = 0; k < 4; ++k)
+                sum[k] += p[k];
         }
     }
     double n = static_cast<double>(x1 - x0) * (y1 - y0) * 255.0;

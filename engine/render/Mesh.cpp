@@ -27,7 +27,8 @@ void revolve(Mesh& mesh, const std::vector<ProfilePoint>& profile, int segments)
     const int cols = segments + 1; // the seam column is doubled
     for (const ProfilePoint& p : profile) {
         for (int j = 0; j < cols; ++j) {
-            float phi = 2.0f * kPi * static_cast<float>(j % segments) / static_cast<float>(segments);
+            float phi =
+                2.0f * kPi * static_cast<float>(j % segments) / static_cast<float>(segments);
             float c = std::cos(phi), s = std::sin(phi);
             pos.emplace_back(p.r * c, p.y, p.r * s);
             nrm.push_back(glm::normalize(Vec3(p.nr * c, p.ny, p.nr * s)));
@@ -62,9 +63,9 @@ Mesh Mesh::box(Vec3 size) {
         Vec3 n, u, v;
     };
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     std::vector<Vec3> pos, nrm;
     std::vector<uint32_t> idx;
@@ -215,7 +216,9 @@ void Mesh::recalculateNormals() {
     setNormals(std::move(n));
 }
 
-void Mesh::setColor(Color c) { setColors(std::vector<Color>(positions_.size(), c)); }
+void Mesh::setColor(Color c) {
+    setColors(std::vector<Color>(positions_.size(), c));
+}
 
 void Mesh::append(const Mesh& other, const Mat4& transform, Color tint) {
     const auto base = static_cast<uint32_t>(positions_.size());
@@ -230,8 +233,7 @@ void Mesh::append(const Mesh& other, const Mat4& transform, Color tint) {
         float len = glm::length(tn);
         normals_.push_back(len > 1e-20f ? tn / len : Vec3(0, 1, 0));
         if (wantColors) {
-            colors_.push_back(i < static_cast<int>(other.colors_.size()) ? other.colors_[i]
-                                                                          : tint);
+            colors_.push_back(i < static_cast<int>(other.colors_.size()) ? other.colors_[i] : tint);
         }
     }
     // A mirroring transform turns the faces inside out; swap the winding back.
@@ -253,7 +255,8 @@ Mesh Mesh::flatShaded() const {
         uint32_t v[3] = {indices_[t], indices_[t + 1], indices_[t + 2]};
         if (v[0] >= positions_.size() || v[1] >= positions_.size() || v[2] >= positions_.size())
             continue;
-        Vec3 f = glm::cross(positions_[v[1]] - positions_[v[0]], positions_[v[2]] - positions_[v[0]]);
+        Vec3 f =
+            glm::cross(positions_[v[1]] - positions_[v[0]], positions_[v[2]] - positions_[v[0]]);
         float len = glm::length(f);
         Vec3 n = len > 1e-20f ? f / len : Vec3(0, 1, 0);
         for (uint32_t k : v) {
@@ -274,26 +277,28 @@ Mesh Mesh::flatShaded() const {
 Vec3 Mesh::boundsMin() const {
     if (positions_.empty()) return Vec3(0);
     Vec3 r = positions_[0];
-    for (const Vec3& p : positions_) r = glm::min(r, p);
+    for (const Vec3& p : positions_)
+        r = glm::min(r, p);
     return r;
 }
 
 Vec3 Mesh::boundsMax() const {
     if (positions_.empty()) return Vec3(0);
     Vec3 r = positions_[0];
-    for (const Vec3& p : positions_) r = glm::max(r, p);
+    for (const Vec3& p : positions_)
+        r = glm::max(r, p);
     return r;
 }
 
 bool Mesh::validate(std::string& error) const {
     if (normals_.size() != positions_.size()) {
-        error = fmt::format("mesh has {} normals for {} vertices", normals_.size(),
-                            positions_.size());
+        error =
+            fmt::format("mesh has {} normals for {} vertices", normals_.size(), positions_.size());
         return false;
     }
     if (!colors_.empty() && colors_.size() != positions_.size()) {
-        error = fmt::format("mesh has {} colours for {} vertices", colors_.size(),
-                            positions_.size());
+        error =
+            fmt::format("mesh has {} colours for {} vertices", colors_.size(), positions_.size());
         return false;
     }
     if (indices_.size() % 3 != 0) {
@@ -302,8 +307,8 @@ bool Mesh::validate(std::string& error) const {
     }
     for (uint32_t i : indices_) {
         if (i >= positions_.size()) {
-            error = fmt::format("mesh index {} is out of range ({} vertices)", i,
-                                positions_.size());
+            error =
+                fmt::format("mesh index {} is out of range ({} vertices)", i, positions_.size());
             return false;
         }
     }

@@ -1,0 +1,43 @@
+#pragma once
+// Window-system events to engine input events and application moments.
+//
+// - Positions become drawable pixels with the origin at the bottom left, y up
+//   (on a high-DPI screen one window point is several pixels).
+// - Mouse events that SDL synthesised from touches are dropped: a touch
+//   arrives once, as a touch.
+// - Focus lost or minimised pauses the application; both undone resumes it.
+#include "engine/input/Input.h"
+#include "engine/platform/PlatformEvent.h"
+
+#include <optional>
+#include <vector>
+
+namespace qv {
+
+class EventTranslator {
+public:
+    struct Output {
+        std::vector<InputEvent> input;
+        bool quit = false;
+        std::optional<bool> paused; // set when the paused state changed
+        bool resized = false;
+    };
+
+    // Window size in points (what SDL's mouse reports) and in drawable pixels.
+    void setWindowSize(int pointsWidth, int pointsHeight, int pixelsWidth, int pixelsHeight);
+    int pixelsWidth() const { return pixW_; }
+    int pixelsHeight() const { return pixH_; }
+
+    void translate(const PlatformEvent& e, Output& out);
+
+    // Mouse position (window points) to engine pixels.
+    Vec2 mouseToPixels(float x, float y) const;
+    // Touch position (0..1 of the window) to engine pixels.
+    Vec2 touchToPixels(float x, float y) const;
+
+private:
+    int ptW_ = 540, ptH_ = 960, pixW_ = 540, pixH_ = 960;
+    bool focused_ = true, minimized_ = false, paused_ = false;
+};
+
+} // namespace qv

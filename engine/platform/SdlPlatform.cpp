@@ -1,0 +1,356 @@
+#include "engine/platform/SdlPlatform.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/World.h"
+#include "engine/platform/EventTranslator.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+Key keyOf(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+    switch (k) {
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_RETURN:
+        return Key::Return;
+    case SDLK_KP_ENTER:
+        return Key::Return;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_KP_0:
+        return Key::Kp0;
+    case SDLK_KP_1:
+        return Key::Kp1;
+    case SDLK_KP_2:
+        return Key::Kp2;
+    case SDLK_KP_3:
+        return Key::Kp3;
+    case SDLK_KP_4:
+        return Key::Kp4;
+    case SDLK_KP_5:
+        return Key::Kp5;
+    case SDLK_KP_6:
+        return Key::Kp6;
+    case SDLK_KP_7:
+        return Key::Kp7;
+    case SDLK_KP_8:
+        return Key::Kp8;
+    case SDLK_KP_9:
+        return Key::Kp9;
+    default:
+        return Key::Unknown;
+    }
+}
+
+// SDL's event in SDL-free terms; false for events the engine has no use for.
+bool toPlatformEvent(const SDL_Event& s, PlatformEvent& e) {
+    using T = PlatformEvent::Type;
+    switch (s.type) {
+    case SDL_MOUSEMOTION:
+        e.type = T::MouseMotion;
+        e.x = static_cast<float>(s.motion.x);
+        e.y = static_cast<float>(s.motion.y);
+        e.fromTouch = s.motion.which == SDL_TOUCH_MOUSEID;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        e.type = s.type == SDL_MOUSEBUTTONDOWN ? T::MouseButtonDown : T::MouseButtonUp;
+        e.x = static_cast<float>(s.button.x);
+        e.y = static_cast<float>(s.button.y);
+        e.button = s.button.button;
+        e.fromTouch = s.button.which == SDL_TOUCH_MOUSEID;
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        e.type = s.type == SDL_FINGERDOWN     ? T::FingerDown
+                 : s.type == SDL_FINGERMOTION ? T::FingerMotion
+                                              : T::FingerUp;
+        e.x = s.tfinger.x;
+        e.y = s.tfinger.y;
+        e.fingerId = static_cast<long long>(s.tfinger.fingerId);
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        e.type = s.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
+        e.key = keyOf(s.key.keysym.sym);
+        e.repeat = s.key.repeat != 0;
+        return true;
+    case SDL_QUIT:
+        e.type = T::Quit;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (s.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            e.type = T::WindowClose;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            e.type = T::FocusLost;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            e.type = T::FocusGained;
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            e.type = T::Minimized;
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+            e.type = T::Restored;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            e.type = T::SizeChanged;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+double msSince(uint64_t start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+} // namespace
+
+struct SdlPlatform::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool videoUp = false;
+    RenderFrame frame;
+    DrawList2D overlay;
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+SdlPlatform::SdlPlatform()
+    : impl_(std::make_unique<Impl>()), events_(std::make_unique<EventTranslator>()) {}
+
+SdlPlatform::~SdlPlatform() {
+    // The GL objects go while their context is still there.
+    renderer_.reset();
+    if (world_) {
+        world_->system<RenderSystem>().setBackendAttached(false);
+        if (AudioSystem* a = world_->findSystem<AudioSystem>()) a->closeDevice();
+    }
+}
+
+std::string SdlPlatform::displayProblem() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return {};
+    return "quorvane: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run "
+           "quorvane --headless to play without a window";
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, World& world,
+                                               std::string& error) {
+    if (std::string why = displayProblem(); !why.empty()) {
+        error = why;
+        return nullptr;
+    }
+    std::unique_ptr<SdlPlatform> p(new SdlPlatform());
+    p->options_ = options;
+
+    // A touch is a touch: no mouse events made up from touches (and none the
+    // other way round), so a tap never counts twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = fmt::format("cannot start SDL video: {}", SDL_GetError());
+        return nullptr;
+    }
+    p->impl_->videoUp = true;
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int w = std::max(options.width, WindowOptions::kMinSize);
+    const int h = std::max(options.height, WindowOptions::kMinSize);
+
+    // Desktop GL 3.3 core first, OpenGL ES 3.0 second (or the other way round).
+    struct Attempt {
+        Renderer::Api api;
+        int profile, major, minor;
+    };
+    Attempt desktop{Renderer::Api::DesktopGL33, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3};
+    Attempt es{Renderer::Api::GLES30, SDL_GL_CONTEXT_PROFILE_ES, 3, 0};
+    const Attempt attempts[2] = {options.preferGles ? es : desktop,
+                                 options.preferGles ? desktop : es};
+    std::string why;
+    for (const Attempt& a : attempts) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        p->impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                            SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+        if (!p->impl_->window) {
+            why = fmt::format("cannot open a window: {}", SDL_GetError());
+            continue;
+        }
+        p->impl_->context = SDL_GL_CreateContext(p->impl_->window);
+        if (p->impl_->context) {
+            p->renderer_ = Renderer::create(
+                [](const char* name) { return SDL_GL_GetProcAddress(name); }, a.api, why);
+            if (p->renderer_) break;
+            SDL_GL_DeleteContext(p->impl_->context);
+            p->impl_->context = nullptr;
+        } else {
+            why = fmt::format("cannot make an OpenGL context: {}", SDL_GetError());
+        }
+        SDL_DestroyWindow(p->impl_->window);
+        p->impl_->window = nullptr;
+    }
+    if (!p->renderer_) {
+        error = why;
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(p->impl_->window, WindowOptions::kMinSize, WindowOptions::kMinSize);
+    p->vsyncOn_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    p->rendererInfo_ = p->renderer_->description();
+
+    p->world_ = &world;
+    world.system<RenderSystem>().setBackendAttached(true);
+    p->updateSize();
+    world.log().infof("window: {}x{} pixels, {}, vsync {}", p->drawW_, p->drawH_, p->rendererInfo_,
+                      p->vsyncOn_ ? "on" : "off");
+    world.system<AudioSystem>().openDevice();
+    p->lastCounter_ = SDL_GetPerformanceCounter();
+    return p;
+}
+
+void SdlPlatform::updateSize() {
+    int pw = 0, ph = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(impl_->window, &pw, &ph);
+    SDL_GL_GetDrawableSize(impl_->window, &dw, &dh);
+    drawW_ = std::max(1, dw);
+    drawH_ = std::max(1, dh);
+    events_->setWindowSize(pw, ph, drawW_, drawH_);
+    world_->input().setScreenSize(drawW_, drawH_);
+}
+
+bool SdlPlatform::runFrame() {
+    if (quit_) return false;
+    const uint64_t frameStart = SDL_GetPerformanceCounter();
+
+    // 1. events
+    uint64_t t = SDL_GetPerformanceCounter();
+    SDL_Event s;
+    EventTranslator::Output out;
+    while (SDL_PollEvent(&s)) {
+        PlatformEvent e;
+        if (!toPlatformEvent(s, e)) continue;
+        if (e.type == PlatformEvent::Type::SizeChanged) updateSize();
+        events_->translate(e, out);
+    }
+    for (const InputEvent& ie : out.input)
+        world_->input().queueEvent(ie);
+    if (out.paused) {
+        world_->setApplicationPaused(*out.paused);
+        if (AudioSystem* a = world_->findSystem<AudioSystem>()) a->setPaused(*out.paused);
+    }
+    if (out.quit) {
+        quit_ = true;
+        return false;
+    }
+    timing_.events = msSince(t);
+
+    // 2. the world's frame, with the real time since the last one
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - lastCounter_) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    t = SDL_GetPerformanceCounter();
+    world_->tick(static_cast<float>(dt));
+    timing_.tick = msSince(t);
+
+    const bool minimized = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED;
+    if (minimized) {
+        // Nothing to show; do not spin.
+        timing_.prepare = timing_.draw = timing_.present = 0;
+        SDL_Delay(16);
+        return true;
+    }
+
+    // 3. gather, 4. draw
+    t = SDL_GetPerformanceCounter();
+    RenderSystem& rs = world_->system<RenderSystem>();
+    rs.buildFrame(impl_->frame, static_cast<float>(drawW_) / static_cast<float>(drawH_));
+    impl_->overlay.clear();
+    world_->system<UiSystem>().buildDrawList(impl_->overlay);
+    timing_.prepare = msSince(t);
+
+    t = SDL_GetPerformanceCounter();
+    renderer_->beginFrame(drawW_, drawH_);
+    renderer_->drawScene(impl_->frame);
+    renderer_->drawOverlay(impl_->overlay);
+    timing_.draw = msSince(t);
+
+    for (const std::string& path : rs.takeCaptureRequests()) {
+        std::string error;
+        if (renderer_->readPixels().writePng(path, error)) {
+            world_->log().infof("screen capture: {}", path);
+        } else {
+            world_->log().errorf("screen capture failed: {}", error);
+        }
+    }
+
+    // 5. present
+    t = SDL_GetPerformanceCounter();
+    SDL_GL_SwapWindow(impl_->window);
+    timing_.present = msSince(t);
+
+    // Without vsync, space frames out between them (never inside one).
+    if (!vsyncOn_ && options_.frameRateCap > 0) {
+        double budget = 1000.0 / options_.frameRateCap;
+        double spent = msSince(frameStart);
+        if (spent < budget) SDL_Delay(static_cast<Uint32>(budget - spent));
+    }
+    return true;
+}
+
+int SdlPlatform::run() {
+    while (runFrame()) {
+    }
+    return 0;
+}
+
+} // namespace qv

@@ -1,0 +1,78 @@
+#pragma once
+// The desktop backend: an SDL2 window with an OpenGL context, the renderer,
+// the sound card and the event pump. It drives the world one displayed frame
+// at a time (runFrame), so a browser or phone main loop can call it the same
+// way; run() simply loops until the window closes.
+//
+// One frame: pump events into the world's input, World::tick with the real
+// time since the last frame, draw the 3D frame and the UI, answer screen
+// capture requests, present (vsync).
+#include "engine/platform/WindowOptions.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+#include <string>
+
+namespace qv {
+
+class EventTranslator;
+class World;
+
+class SdlPlatform {
+public:
+    // Why no window can open here, in one line suggesting --headless; empty
+    // when a display is there (DISPLAY or WAYLAND_DISPLAY), or when
+    // SDL_VIDEODRIVER names a driver explicitly (such as "offscreen").
+    static std::string displayProblem();
+
+    // Opens the window, the GL context and the sound device for `world`,
+    // which must outlive the platform. Null with a reason in `error`.
+    static std::unique_ptr<SdlPlatform> open(const WindowOptions& options, World& world,
+                                             std::string& error);
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // One displayed frame. False once the window was closed or the platform
+    // asked to quit (the frame is then not run).
+    bool runFrame();
+    // Frames until the window closes; the exit code (0).
+    int run();
+    void requestQuit() { quit_ = true; }
+
+    int drawableWidth() const { return drawW_; }
+    int drawableHeight() const { return drawH_; }
+    Renderer& renderer() { return *renderer_; }
+    const std::string& rendererDescription() const { return rendererInfo_; }
+
+    // Where the last frame's time went, in milliseconds of wall time.
+    struct FrameTiming {
+        double events = 0;  // event pump and translation
+        double tick = 0;    // World::tick
+        double prepare = 0; // gathering the 3D frame and the UI draw list
+        double draw = 0;    // issuing GL commands (driver work included)
+        double present = 0; // swap (waits for vsync or the software rasteriser)
+        double engine() const { return events + tick + prepare; }
+    };
+    const FrameTiming& lastFrameTiming() const { return timing_; }
+
+    struct Impl;
+
+private:
+    SdlPlatform();
+    void updateSize();
+
+    std::unique_ptr<Impl> impl_;
+    World* world_ = nullptr;
+    std::unique_ptr<EventTranslator> events_;
+    std::unique_ptr<Renderer> renderer_;
+    std::string rendererInfo_;
+    WindowOptions options_;
+    int drawW_ = 0, drawH_ = 0;
+    bool quit_ = false;
+    bool vsyncOn_ = false;
+    uint64_t lastCounter_ = 0;
+    FrameTiming timing_;
+};
+
+} // namespace qv

@@ -1,0 +1,686 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/render/GlFunctions.h"
+#include "engine/render/LineRibbon.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+
+namespace qv {
+
+namespace {
+
+// --- shaders: one body each, prefixed with the #version of the context ---
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec4 uBaseColor;
+uniform vec3 uEmission;
+uniform vec3 uAmbient;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform float uLit;
+uniform vec3 uEye;
+uniform vec3 uFog;      // start, 1 / (end - start), on (0 or 1)
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = uBaseColor * vColor;
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, uToSun), 0.0);
+    vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse);
+    vec3 rgb = mix(base.rgb, lit, uLit) + uEmission;
+    float fog = uFog.z * clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(rgb, uFogColor, fog), base.a);
+}
+)";
+
+// A single triangle that covers the screen; the fragment shader turns its
+// position back into a view direction.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform float uExponent;
+uniform vec3 uToSun;
+uniform vec4 uSun;       // colour, on (0 or 1)
+uniform float uSunCos;   // cosine of the disc's angular radius
+out vec4 fragColor;
+void main() {
+    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float e = 1.0 / max(uExponent, 0.01);
+    float h = dir.y;
+    vec3 c = h >= 0.0 ? mix(uHorizon, uTop, pow(min(h, 1.0), e))
+                      : mix(uHorizon, uBottom, pow(min(-h, 1.0), e));
+    if (uSun.w > 0.5) {
+        float s = dot(dir, uToSun);
+        c = mix(c, uSun.rgb, smoothstep(uSunCos - 0.00012, uSunCos + 0.00012, s));
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+    float color[4];
+};
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    uint64_t revision = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    bool valid = false;
+    bool seen = false;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Image> source;
+    uint64_t revision = 0;
+    GLuint id = 0;
+    bool seen = false;
+};
+
+// A dynamic vertex/index buffer pair refilled every frame.
+struct StreamBuffer {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+};
+
+} // namespace
+
+struct Renderer::Impl {
+    GlFunctions gl;
+    Api api = Api::DesktopGL33;
+    Stats stats;
+    int width = 1, height = 1;
+
+    GLuint meshProgram = 0, skyProgram = 0, overlayProgram = 0;
+    struct {
+        GLint model, normalMatrix, viewProjection, baseColor, emission, ambient, toSun, sunColor,
+            lit, eye, fog, fogColor;
+    } mu{};
+    struct {
+        GLint inverseViewProjection, top, horizon, bottom, exponent, toSun, sun, sunCos;
+    } su{};
+    struct {
+        GLint screen, texture;
+    } ou{};
+
+    GLuint emptyVao = 0;
+    GLuint whiteTexture = 0;
+    StreamBuffer lineStream, overlayStream;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Image*, GpuTexture> textures;
+    std::vector<LineRibbon::Vertex> lineVertices;
+    std::vector<uint32_t> lineIndices;
+
+    ~Impl();
+    bool init(std::string& error);
+    GLuint compile(const char* vs, const char* fs, std::string& error);
+    GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
+    GLuint texture(const std::shared_ptr<const Image>& image);
+    void collectGarbage();
+    void setupMeshAttributes(bool colorArray);
+    void setFrameUniforms(const RenderFrame& frame);
+    void drawMesh(const RenderFrame::MeshItem& item);
+    void drawLines(const std::vector<const RenderFrame::LineItem*>& items, Vec3 eye);
+    void drawSky(const RenderFrame& frame);
+};
+
+Renderer::Impl::~Impl() {
+    if (!gl.DeleteProgram) return; // never initialised
+    for (auto& [key, m] : meshes) {
+        gl.DeleteVertexArrays(1, &m.vao);
+        gl.DeleteBuffers(1, &m.vbo);
+        gl.DeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [key, t] : textures)
+        gl.DeleteTextures(1, &t.id);
+    for (StreamBuffer* s : {&lineStream, &overlayStream}) {
+        gl.DeleteVertexArrays(1, &s->vao);
+        gl.DeleteBuffers(1, &s->vbo);
+        gl.DeleteBuffers(1, &s->ibo);
+    }
+    gl.DeleteVertexArrays(1, &emptyVao);
+    gl.DeleteTextures(1, &whiteTexture);
+    gl.DeleteProgram(meshProgram);
+    gl.DeleteProgram(skyProgram);
+    gl.DeleteProgram(overlayProgram);
+}
+
+GLuint Renderer::Impl::compile(const char* vsBody, const char* fsBody, std::string& error) {
+    const char* prefix = api == Api::GLES30 ? "#version 300 es\nprecision highp float;\n"
+                                            : "#version 330 core\nprecision highp float;\n";
+    auto stage = [&](GLenum type, const char* body) -> GLuint {
+        GLuint s = gl.CreateShader(type);
+        const char* parts[2] = {prefix, body};
+        gl.ShaderSource(s, 2, parts, nullptr);
+        gl.CompileShader(s);
+        GLint ok = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            gl.GetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+            error = fmt::format("shader does not compile: {}", log);
+            gl.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    GLuint vs = stage(GL_VERTEX_SHADER, vsBody);
+    if (!vs) return 0;
+    GLuint fs = stage(GL_FRAGMENT_SHADER, fsBody);
+    if (!fs) {
+        gl.DeleteShader(vs);
+        return 0;
+    }
+    GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, vs);
+    gl.AttachShader(p, fs);
+    gl.LinkProgram(p);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl.GetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+        error = fmt::format("shaders do not link: {}", log);
+        gl.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+bool Renderer::Impl::init(std::string& error) {
+    meshProgram = compile(kMeshVertex, kMeshFragment, error);
+    if (!meshProgram) return false;
+    skyProgram = compile(kSkyVertex, kSkyFragment, error);
+    if (!skyProgram) return false;
+    overlayProgram = compile(kOverlayVertex, kOverlayFragment, error);
+    if (!overlayProgram) return false;
+
+    auto u = [&](GLuint p, const char* name) { return gl.GetUniformLocation(p, name); };
+    mu = {u(meshProgram, "uModel"),
+          u(meshProgram, "uNormalMatrix"),
+          u(meshProgram, "uViewProjection"),
+          u(meshProgram, "uBaseColor"),
+          u(meshProgram, "uEmission"),
+          u(meshProgram, "uAmbient"),
+          u(meshProgram, "uToSun"),
+          u(meshProgram, "uSunColor"),
+          u(meshProgram, "uLit"),
+          u(meshProgram, "uEye"),
+          u(meshProgram, "uFog"),
+          u(meshProgram, "uFogColor")};
+    su = {u(skyProgram, "uInverseViewProjection"),
+          u(skyProgram, "uTop"),
+          u(skyProgram, "uHorizon"),
+          u(skyProgram, "uBottom"),
+          u(skyProgram, "uExponent"),
+          u(skyProgram, "uToSun"),
+          u(skyProgram, "uSun"),
+          u(skyProgram, "uSunCos")};
+    ou = {u(overlayProgram, "uScreen"), u(overlayProgram, "uTexture")};
+
+    gl.GenVertexArrays(1, &emptyVao);
+    for (StreamBuffer* s : {&lineStream, &overlayStream}) {
+        gl.GenVertexArrays(1, &s->vao);
+        gl.GenBuffers(1, &s->vbo);
+        gl.GenBuffers(1, &s->ibo);
+    }
+    // Line strips: position and colour per vertex; the normal is a constant.
+    gl.BindVertexArray(lineStream.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, lineStream.vbo);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineStream.ibo);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineRibbon::Vertex),
+                           reinterpret_cast<const void*>(offsetof(LineRibbon::Vertex, position)));
+    gl.DisableVertexAttribArray(1);
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineRibbon::Vertex),
+                           reinterpret_cast<const void*>(offsetof(LineRibbon::Vertex, color)));
+    // 2D pass.
+    gl.BindVertexArray(overlayStream.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, overlayStream.vbo);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayStream.ibo);
+    using V = DrawList2D::Vertex;
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                           reinterpret_cast<const void*>(offsetof(V, pos)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                           reinterpret_cast<const void*>(offsetof(V, uv)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(V),
+                           reinterpret_cast<const void*>(offsetof(V, color)));
+    gl.BindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    gl.GenTextures(1, &whiteTexture);
+    gl.BindTexture(GL_TEXTURE_2D, whiteTexture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (GLenum e = gl.GetError(); e != GL_NO_ERROR) {
+        error = fmt::format("OpenGL error 0x{:x} while setting up the renderer", e);
+        return false;
+    }
+    return true;
+}
+
+GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
+    GpuMesh& g = meshes[mesh.get()];
+    g.seen = true;
+    // Same address but a different mesh (the old one died): start over.
+    if (g.source.lock() != mesh) g.revision = 0;
+    if (g.revision == mesh->revision()) return g.valid ? &g : nullptr;
+    g.source = mesh;
+    g.revision = mesh->revision();
+    std::string why;
+    g.valid = mesh->validate(why);
+    if (!g.valid) {
+        fmt::print(stderr, "render: skipping a mesh: {}\n", why);
+        return nullptr;
+    }
+    if (!g.vao) {
+        gl.GenVertexArrays(1, &g.vao);
+        gl.GenBuffers(1, &g.vbo);
+        gl.GenBuffers(1, &g.ibo);
+    }
+    const auto& pos = mesh->positions();
+    const auto& nrm = mesh->normals();
+    const auto& col = mesh->colors();
+    std::vector<MeshVertex> v(pos.size());
+    for (size_t i = 0; i < pos.size(); ++i) {
+        Color c = col.empty() ? Color{1, 1, 1, 1} : col[i];
+        v[i] = MeshVertex{
+            {pos[i].x, pos[i].y, pos[i].z}, {nrm[i].x, nrm[i].y, nrm[i].z}, {c.r, c.g, c.b, c.a}};
+    }
+    gl.BindVertexArray(g.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                  GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(mesh->triangles().size() * sizeof(uint32_t)),
+                  mesh->triangles().data(), GL_STATIC_DRAW);
+    for (GLuint i = 0; i < 3; ++i)
+        gl.EnableVertexAttribArray(i);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    gl.BindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh->triangles().size());
+    ++stats.uploads;
+    return &g;
+}
+
+GLuint Renderer::Impl::texture(const std::shared_ptr<const Image>& image) {
+    if (!image || image->empty()) return whiteTexture;
+    GpuTexture& t = textures[image.get()];
+    t.seen = true;
+    if (t.source.lock() != image) t.revision = 0;
+    if (!t.id) gl.GenTextures(1, &t.id);
+    gl.BindTexture(GL_TEXTURE_2D, t.id);
+    if (t.revision != image->revision()) {
+        t.source = image;
+        t.revision = image->revision();
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width(), image->height(), 0, GL_RGBA,
+                      GL_UNSIGNED_BYTE, image->pixels().data());
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        ++stats.uploads;
+    }
+    return t.id;
+}
+
+void Renderer::Impl::collectGarbage() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (!it->second.seen && it->second.source.expired()) {
+            gl.DeleteVertexArrays(1, &it->second.vao);
+            gl.DeleteBuffers(1, &it->second.vbo);
+            gl.DeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            it->second.seen = false;
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (!it->second.seen && it->second.source.expired()) {
+            gl.DeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            it->second.seen = false;
+            ++it;
+        }
+    }
+}
+
+void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
+    const RenderSettings& s = frame.settings;
+    gl.UseProgram(meshProgram);
+    gl.UniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, &frame.camera.viewProjection[0][0]);
+    gl.Uniform3f(mu.ambient, s.ambient.r, s.ambient.g, s.ambient.b);
+    Vec3 toSun = -s.sunDirection;
+    float len = glm::length(toSun);
+    toSun = len > 0.0f ? toSun / len : Vec3(0, 1, 0);
+    gl.Uniform3f(mu.toSun, toSun.x, toSun.y, toSun.z);
+    gl.Uniform3f(mu.sunColor, s.sunColor.r * s.sunIntensity, s.sunColor.g * s.sunIntensity,
+                 s.sunColor.b * s.sunIntensity);
+    gl.Uniform3f(mu.eye, frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
+    float span = s.fog.end - s.fog.start;
+    gl.Uniform3f(mu.fog, s.fog.start, span > 1e-6f ? 1.0f / span : 1e6f,
+                 s.fog.enabled ? 1.0f : 0.0f);
+    gl.Uniform3f(mu.fogColor, s.fog.color.r, s.fog.color.g, s.fog.color.b);
+}
+
+void Renderer::Impl::drawMesh(const RenderFrame::MeshItem& item) {
+    if (!item.mesh || item.mesh->triangles().empty()) return;
+    GpuMesh* g = upload(item.mesh);
+    if (!g) return;
+    const Material& m = item.material;
+    if (m.doubleSided) {
+        gl.Disable(GL_CULL_FACE);
+    } else {
+        gl.Enable(GL_CULL_FACE);
+    }
+    glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    gl.UniformMatrix4fv(mu.model, 1, GL_FALSE, &item.model[0][0]);
+    gl.UniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+    gl.Uniform4f(mu.baseColor, m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
+    gl.Uniform3f(mu.emission, m.emission.r, m.emission.g, m.emission.b);
+    gl.Uniform1f(mu.lit, m.unlit ? 0.0f : 1.0f);
+    gl.BindVertexArray(g->vao);
+    gl.DrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += g->indexCount / 3;
+}
+
+void Renderer::Impl::drawLines(const std::vector<const RenderFrame::LineItem*>& items, Vec3 eye) {
+    lineVertices.clear();
+    lineIndices.clear();
+    for (const RenderFrame::LineItem* l : items) {
+        LineRibbon::build(l->points, l->width, l->color, eye, lineVertices, lineIndices);
+    }
+    if (lineIndices.empty()) return;
+    gl.Disable(GL_CULL_FACE);
+    const Mat4 identity(1.0f);
+    const glm::mat3 identity3(1.0f);
+    gl.UniformMatrix4fv(mu.model, 1, GL_FALSE, &identity[0][0]);
+    gl.UniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &identity3[0][0]);
+    gl.Uniform4f(mu.baseColor, 1, 1, 1, 1);
+    gl.Uniform3f(mu.emission, 0, 0, 0);
+    gl.Uniform1f(mu.lit, 0.0f);
+    gl.BindVertexArray(lineStream.vao);
+    gl.VertexAttrib4f(1, 0, 1, 0, 0);
+    gl.BindBuffer(GL_ARRAY_BUFFER, lineStream.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(lineVertices.size() * sizeof(LineRibbon::Vertex)),
+                  lineVertices.data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(lineIndices.size() * sizeof(uint32_t)),
+                  lineIndices.data(), GL_STREAM_DRAW);
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(lineIndices.size()), GL_UNSIGNED_INT,
+                    nullptr);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(lineIndices.size() / 3);
+}
+
+void Renderer::Impl::drawSky(const RenderFrame& frame) {
+    const RenderSettings& s = frame.settings;
+    const SkyMaterial& sky = s.sky;
+    Mat4 inverse = glm::inverse(frame.camera.viewProjection);
+    gl.UseProgram(skyProgram);
+    gl.UniformMatrix4fv(su.inverseViewProjection, 1, GL_FALSE, &inverse[0][0]);
+    gl.Uniform3f(su.top, sky.top.r, sky.top.g, sky.top.b);
+    gl.Uniform3f(su.horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
+    gl.Uniform3f(su.bottom, sky.bottom.r, sky.bottom.g, sky.bottom.b);
+    gl.Uniform1f(su.exponent, sky.exponent);
+    Vec3 toSun = -s.sunDirection;
+    float len = glm::length(toSun);
+    toSun = len > 0.0f ? toSun / len : Vec3(0, 1, 0);
+    gl.Uniform3f(su.toSun, toSun.x, toSun.y, toSun.z);
+    gl.Uniform4f(su.sun, sky.sunColor.r, sky.sunColor.g, sky.sunColor.b, sky.sunDisc ? 1.0f : 0.0f);
+    gl.Uniform1f(su.sunCos, std::cos(std::clamp(sky.sunSizeDegrees, 0.0f, 90.0f) * kDeg2Rad));
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.BindVertexArray(emptyVao);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+// --- Renderer ---
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(ProcLoader loader, Api api, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->api = api;
+    GlFunctions table;
+    if (!table.load(loader, error)) return nullptr;
+    impl->gl = table;
+    if (!impl->init(error)) return nullptr;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::beginFrame(int width, int height) {
+    Impl& r = *impl_;
+    r.collectGarbage();
+    r.stats = Stats{};
+    r.width = std::max(1, width);
+    r.height = std::max(1, height);
+    r.gl.Viewport(0, 0, r.width, r.height);
+    r.gl.DepthMask(GL_TRUE);
+    r.gl.ClearColor(0, 0, 0, 1);
+    r.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::drawScene(const RenderFrame& frame) {
+    Impl& r = *impl_;
+    auto& gl = r.gl;
+    const RenderSettings& s = frame.settings;
+    if (s.drawSky) {
+        r.drawSky(frame);
+    } else {
+        gl.ClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    }
+
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.DepthMask(GL_TRUE);
+    gl.FrontFace(GL_CW);
+    gl.CullFace(GL_BACK);
+    gl.Disable(GL_BLEND);
+    r.setFrameUniforms(frame);
+
+    // Opaque first, in any order; the depth buffer sorts them.
+    struct Blended {
+        float distance;
+        const RenderFrame::MeshItem* mesh;
+        const RenderFrame::LineItem* line;
+    };
+    std::vector<Blended> blended;
+    const Vec3 eye = frame.camera.position;
+    for (const auto& m : frame.meshes) {
+        if (m.material.isBlended()) {
+            blended.push_back({glm::length(Vec3(m.model[3]) - eye), &m, nullptr});
+        } else {
+            r.drawMesh(m);
+        }
+    }
+    std::vector<const RenderFrame::LineItem*> opaqueLines;
+    for (const auto& l : frame.lines) {
+        if (l.color.a < 1.0f) {
+            Vec3 c(0);
+            for (const Vec3& p : l.points)
+                c += p;
+            if (!l.points.empty()) c /= static_cast<float>(l.points.size());
+            blended.push_back({glm::length(c - eye), nullptr, &l});
+        } else {
+            opaqueLines.push_back(&l);
+        }
+    }
+    r.drawLines(opaqueLines, eye);
+
+    // Then the blended ones, farthest first, reading depth but not writing it.
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    for (const Blended& b : blended) {
+        if (b.mesh) {
+            r.drawMesh(*b.mesh);
+        } else {
+            r.drawLines({b.line}, eye);
+        }
+    }
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
+    gl.BindVertexArray(0);
+}
+
+void Renderer::drawOverlay(const DrawList2D& list) {
+    Impl& r = *impl_;
+    auto& gl = r.gl;
+    if (list.empty()) return;
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.UseProgram(r.overlayProgram);
+    gl.Uniform2f(r.ou.screen, static_cast<float>(r.width), static_cast<float>(r.height));
+    gl.Uniform1i(r.ou.texture, 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindVertexArray(r.overlayStream.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, r.overlayStream.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(list.vertices().size() * sizeof(DrawList2D::Vertex)),
+                  list.vertices().data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(list.indices().size() * sizeof(uint32_t)),
+                  list.indices().data(), GL_STREAM_DRAW);
+    for (const DrawList2D::Command& c : list.commands()) {
+        if (c.indexCount == 0) continue;
+        gl.BindTexture(GL_TEXTURE_2D, r.texture(c.texture));
+        gl.DrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
+        ++r.stats.drawCalls;
+        r.stats.triangles += static_cast<int>(c.indexCount / 3);
+    }
+    gl.BindVertexArray(0);
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+}
+
+Image Renderer::readPixels() const {
+    Impl& r = *impl_;
+    Image img(r.width, r.height);
+    std::vector<uint8_t> rows(static_cast<size_t>(r.width) * r.height * 4);
+    r.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    r.gl.ReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL reads bottom row first; images keep the top row first.
+    std::vector<uint8_t>& out = img.mutablePixels();
+    const size_t stride = static_cast<size_t>(r.width) * 4;
+    for (int y = 0; y < r.height; ++y) {
+        std::memcpy(&out[static_cast<size_t>(y) * stride],
+                    &rows[static_cast<size_t>(r.height - 1 - y) * stride], stride);
+    }
+    for (size_t i = 3; i < out.size(); i += 4)
+        out[i] = 255;
+    return img;
+}
+
+const Renderer::Stats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+std::string Renderer::description() const {
+    auto str = [&](GLenum e) {
+        const GLubyte* s = impl_->gl.GetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return fmt::format("{} | {}", str(GL_VERSION), str(GL_RENDERER));
+}
+
+} // namespace qv

@@ -1,0 +1,26 @@
+#include "engine/ui/UiCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+float UiCanvas::scaleFor(float screenWidth, float screenHeight) const {
+    if (referenceSize.x <= 0 || referenceSize.y <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        return 1.0f;
+    float sx = screenWidth / referenceSize.x, sy = screenHeight / referenceSize.y;
+    switch (scaleMode) {
+    case ScaleMode::Shrink:
+        return std::min(sx, sy);
+    case ScaleMode::Expand:
+        return std::max(sx, sy);
+    case ScaleMode::MatchWidthOrHeight: {
+        // Blend in log space, so halfway between 2x and 0.5x is 1x.
+        float m = std::clamp(match, 0.0f, 1.0f);
+        return std::exp2(std::log2(sx) * (1.0f - m) + std::log2(sy) * m);
+    }
+    }
+    return 1.0f;
+}
+
+} // namespace qv

@@ -1,0 +1,212 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Painter.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+constexpr long long kMousePointer = -1;
+
+bool hasCanvasAbove(const GameObject& g) {
+    for (Transform* t = g.transform().parent(); t; t = t->parent())
+        if (t->gameObject().getComponent<UiCanvas>()) return true;
+    return false;
+}
+
+void walk(GameObject& g, const Rect& parent, float scale, std::vector<UiSystem::Element>& out) {
+    if (!g.activeSelf() || g.destroyRequested()) return;
+    Rect r = parent;
+    if (UiRect* rt = g.getComponent<UiRect>()) r = rt->resolve(parent, scale);
+    out.push_back({&g, r, scale});
+    for (Transform* c : g.transform().children())
+        walk(c->gameObject(), r, scale, out);
+}
+
+Color multiply(Color a, Color b) {
+    return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+} // namespace
+
+std::shared_ptr<Font> UiSystem::defaultFont() {
+    if (!fontTried_) {
+        fontTried_ = true;
+        std::string error;
+        font_ = Font::loadDefault(error);
+        if (!font_) world_->log().warningf("ui: {}; texts are not drawn", error);
+    }
+    return font_;
+}
+
+ImmediateGui& UiSystem::gui() {
+    // The first call of a frame starts the frame's controls afresh.
+    if (gui_.frame() != world_->time().frameCount)
+        gui_.beginFrame(world_->input(), world_->time().frameCount);
+    return gui_;
+}
+
+std::vector<UiSystem::Element> UiSystem::elements() const {
+    std::vector<Element> out;
+    const Input& in = world_->input();
+    const auto w = static_cast<float>(in.screenWidth()), h = static_cast<float>(in.screenHeight());
+    std::vector<UiCanvas*> canvases;
+    for (UiCanvas* c : world_->findObjectsOfType<UiCanvas>())
+        if (c->enabled() && !hasCanvasAbove(c->gameObject())) canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const UiCanvas* a, const UiCanvas* b) {
+        return a->sortOrder < b->sortOrder;
+    });
+    for (UiCanvas* c : canvases)
+        walk(c->gameObject(), Rect{0, 0, w, h}, c->scaleFor(w, h), out);
+    return out;
+}
+
+Rect UiSystem::screenRect(const GameObject& element) {
+    for (const Element& e : elements())
+        if (e.object == &element) return e.rect;
+    return Rect{};
+}
+
+void UiSystem::frameStep(float) {
+    // Controls asked for this frame are known by now; a frame without any
+    // still starts the GUI's frame so that its press state moves on.
+    gui();
+    handlePointers(elements());
+}
+
+void UiSystem::handlePointers(const std::vector<Element>& elems) {
+    const Input& in = world_->input();
+    struct Pointer {
+        long long id;
+        Vec2 position;
+        bool down, up, present;
+    };
+    std::vector<Pointer> pointers;
+    if (in.mouseButtonDown(0) || in.mouseButtonUp(0) || in.mouseButton(0)) {
+        pointers.push_back(
+            {kMousePointer, in.mousePosition(), in.mouseButtonDown(0), in.mouseButtonUp(0), true});
+    }
+    for (const Touch& t : in.touches()) {
+        pointers.push_back({t.fingerId, t.position, t.phase == TouchPhase::Began,
+                            t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled, true});
+    }
+
+    // Buttons in drawing order, with this frame's rectangles.
+    struct Target {
+        Ref<UiButton> button;
+        Rect rect;
+        bool blocks; // something that catches presses (button or blocking image)
+    };
+    std::vector<Target> targets;
+    for (const Element& e : elems) {
+        UiButton* b = e.object->getComponent<UiButton>();
+        if (b && !b->enabled()) b = nullptr;
+        UiImage* img = e.object->getComponent<UiImage>();
+        bool blocks = b || (img && img->enabled() && img->blocksInput);
+        if (blocks) targets.push_back({Ref<UiButton>(b), e.rect, true});
+    }
+    auto rectOf = [&](const UiButton* b, Rect& r) {
+        for (const Target& t : targets)
+            if (t.button.get() == b) {
+                r = t.rect;
+                return true;
+            }
+        return false;
+    };
+
+    // Presses: the topmost target under the pointer takes it.
+    for (const Pointer& p : pointers) {
+        if (!p.down || gui_.covers(p.position)) continue;
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+            if (!it->rect.contains(p.position)) continue;
+            UiButton* b = it->button.get();
+            if (b && b->interactable && !b->held_) {
+                b->held_ = true;
+                b->pointer_ = p.id;
+            }
+            break;
+        }
+    }
+
+    // Held buttons follow their pointer; a release over the button clicks it.
+    std::vector<Ref<UiButton>> clicked;
+    for (UiButton* b : world_->findObjectsOfType<UiButton>()) {
+        if (!b->held_) {
+            b->pressedLook_ = false;
+            continue;
+        }
+        const Pointer* p = nullptr;
+        for (const Pointer& q : pointers)
+            if (q.id == b->pointer_) p = &q;
+        Rect r;
+        bool laidOut = rectOf(b, r);
+        if (!p) {
+            // The pointer went away without a release we saw (focus lost).
+            b->held_ = false;
+            b->pressedLook_ = false;
+            continue;
+        }
+        bool inside = laidOut && r.contains(p->position);
+        if (p->up) {
+            b->held_ = false;
+            b->pressedLook_ = false;
+            if (inside && b->interactable && b->enabled()) clicked.emplace_back(b);
+        } else {
+            b->pressedLook_ = inside && b->interactable;
+        }
+    }
+    for (Ref<UiButton>& b : clicked)
+        if (b) b->click();
+}
+
+void UiSystem::buildDrawList(DrawList2D& out) {
+    Painter painter(out);
+    std::shared_ptr<Font> font;
+    for (const Element& e : elements()) {
+        GameObject& g = *e.object;
+        if (UiImage* img = g.getComponent<UiImage>(); img && img->enabled()) {
+            Color c = img->color;
+            if (UiButton* b = g.getComponent<UiButton>(); b && b->enabled())
+                c = multiply(c, b->currentTint());
+            if (img->sprite) {
+                painter.image(e.rect, img->sprite, c);
+            } else if (img->cornerRadius > 0.0f) {
+                painter.roundedRect(e.rect, img->cornerRadius * e.scale, c);
+            } else {
+                painter.rect(e.rect, c);
+            }
+        }
+        if (UiText* t = g.getComponent<UiText>(); t && t->enabled() && !t->text.empty()) {
+            Font* f = t->font.get();
+            if (!f) {
+                if (!font) font = defaultFont();
+                f = font.get();
+            }
+            if (f) {
+                TextStyle s;
+                s.size = t->fontSize * e.scale;
+                s.color = t->color;
+                s.align = t->alignment;
+                s.verticalAlign = t->verticalAlignment;
+                s.lineSpacing = t->lineSpacing;
+                painter.text(*f, t->text, e.rect, s);
+            }
+        }
+    }
+    // The immediate-mode GUI of this frame, on top of everything.
+    if (gui_.frame() == world_->time().frameCount) {
+        if (!font) font = defaultFont();
+        gui_.draw(painter, font.get());
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,67 @@
+#pragma once
+// The world's UI: lays out every canvas's tree, routes mouse and touch
+// presses to the topmost button under them, runs the immediate-mode GUI, and
+// builds the 2D draw list the renderer puts on top of the frame.
+//
+// Drawing order: canvases by sort order, then each tree depth-first (a parent
+// before its children, earlier siblings first); on one object its image, then
+// its text. Later is on top, and presses go to the topmost button first.
+#include "engine/core/WorldSystem.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/ImmediateGui.h"
+#include "engine/ui/Rect.h"
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class GameObject;
+class World;
+
+class UiSystem final : public WorldSystem {
+public:
+    explicit UiSystem(World& world) : world_(&world) {}
+
+    // The font for texts that name none: found and loaded on first use. Null
+    // (with one warning in the log) when the system has no TrueType font.
+    std::shared_ptr<Font> defaultFont();
+    void setDefaultFont(std::shared_ptr<Font> font) {
+        font_ = std::move(font);
+        fontTried_ = true;
+    }
+
+    // The immediate-mode GUI of the current frame.
+    ImmediateGui& gui();
+
+    // Pixel rectangle of a UI element this frame (empty if it is not under a
+    // canvas or not active).
+    Rect screenRect(const GameObject& element);
+
+    // Presses and releases of this frame (frame step 6; runs with the clock
+    // stopped too, so a paused game's dialogs still answer).
+    void frameStep(float dt) override;
+    int order() const override { return -100; }
+
+    // The 2D pass for a screen of the input's size.
+    void buildDrawList(DrawList2D& out);
+
+    struct Element {
+        GameObject* object;
+        Rect rect;
+        float scale; // pixels per reference unit
+    };
+    // Every active UI element in drawing order.
+    std::vector<Element> elements() const;
+
+private:
+    void handlePointers(const std::vector<Element>& elements);
+
+    World* world_;
+    std::shared_ptr<Font> font_;
+    bool fontTried_ = false;
+    ImmediateGui gui_;
+};
+
+} // namespace qv
