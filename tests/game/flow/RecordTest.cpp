@@ -1,0 +1,163 @@
+#include "FlowWorld.h"
+
+#include "engine/platform/DataFolder.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/flow/Messages.h"
+#include "game/flow/TimeFormat.h"
+#include "game/ui/StageSelectButton.h"
+#include "game/ui/UIManager.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+FlowWorld::Options withButtons() {
+    FlowWorld::Options o;
+    o.stageButtons = true;
+    return o;
+}
+
+qv::KeyValueStore& store(FlowWorld& f) {
+    return f.world.system<qv::KeyValueStore>();
+}
+
+StageSelectButton& button(int number) {
+    return *UIManager::instance->stageButtonList.at(static_cast<size_t>(number - 1));
+}
+
+// Plays the stage with that index to the goal with the clock at `time`, and
+// lets the frame after the goal pass.
+void clearStage(FlowWorld& f, int stageIndex, float time) {
+    f.main().stageIndex = stageIndex - 1;
+    f.world.bus().send<NextStage>();
+    f.tick();
+    f.main().currentTime = time;
+    f.main().goalStage();
+    f.tick();
+}
+
+TEST(Records, FirstClearStoresAndSavesTheTimeAndOpensTheButton) {
+    FlowWorld f(withButtons());
+    f.world.bus().send<SelectStage>(1);
+    f.tick();
+    f.main().currentTime = 65.43f;
+    f.clearLines();
+
+    f.main().goalStage();
+    const int report =
+        f.indexOf("info: app event Quorvane clear stage index 0 (fb_content_id=stage_clear, "
+                  "fb_description=clear stage index., fb_success=1)");
+    const int told = f.indexOf("trace: message StageClear");
+    EXPECT_GE(report, 0);
+    EXPECT_GT(told, report) << "the clear is reported before the UI is told";
+    EXPECT_FALSE(store(f).hasKey("time_0")) << "the record waits for the next frame";
+
+    f.tick();
+    EXPECT_EQ(store(f).getFloat("time_0", -1.0f), 65.43f);
+    {
+        qv::World later; // the next run of the game reads it back
+        later.system<qv::DataFolder>().setRoot(f.dataDir);
+        EXPECT_EQ(later.system<qv::KeyValueStore>().getFloat("time_0", -1.0f), 65.43f);
+    }
+    StageSelectButton& first = button(1);
+    EXPECT_TRUE(first.interactable);
+    EXPECT_EQ(first.labelTextValue, "stage\n1");
+    EXPECT_EQ(first.timeTextValue, "1:05.43");
+}
+
+TEST(Records, ALaterClearReplacesTheRecordOnlyWhenStrictlyFaster) {
+    struct Case {
+        float time;
+        float kept;
+    };
+    const Case cases[] = {{70.0f, 65.43f}, {65.43f, 65.43f}, {60.0f, 60.0f}, {kNaN, 65.43f}};
+    for (const Case& c : cases) {
+        FlowWorld f(withButtons());
+        clearStage(f, 0, 65.43f);
+        clearStage(f, 0, c.time);
+        EXPECT_EQ(store(f).getFloat("time_0"), c.kept) << c.time;
+        EXPECT_EQ(button(1).timeTextValue, formatTime(c.kept)) << c.time;
+    }
+}
+
+TEST(Records, AStagePastTheLastTemplateSharesTheRecordOfTheOneItReuses) {
+    FlowWorld f(withButtons());
+    clearStage(f, 3, 50.0f);
+    EXPECT_EQ(store(f).getFloat("time_0", -1.0f), 50.0f);
+    EXPECT_FALSE(store(f).hasKey("time_3"));
+    clearStage(f, 0, 55.0f);
+    EXPECT_EQ(store(f).getFloat("time_0"), 50.0f);
+}
+
+TEST(Records, AClockThatIsNotANumberIsNeverStoredNorKeepsARealTimeOut) {
+    FlowWorld f(withButtons());
+    clearStage(f, 1, kNaN);
+    EXPECT_FALSE(store(f).hasKey("time_1"));
+    EXPECT_FALSE(button(2).interactable);
+
+    store(f).setFloat("time_1", kNaN); // a damaged record
+    clearStage(f, 1, 80.0f);
+    EXPECT_EQ(store(f).getFloat("time_1"), 80.0f);
+}
+
+TEST(StageButtons, StageSelectShowsEachButtonInOneOfThreeLooks) {
+    FlowWorld f(withButtons());
+    store(f).setFloat("time_0", 65.43f);
+    store(f).setFloat("time_2", 3600.0f);
+    store(f).setFloat("time_5", 10.0f); // no stage behind button 6: ignored
+
+    f.world.bus().send<StageSelectTransition>();
+    EXPECT_TRUE(f.main().titleMoveFlg) << "the title logo scatters";
+
+    struct Look {
+        bool interactable;
+        bool darkOverlay;
+        bool noData;
+        std::string caption;
+        std::string label;
+        std::string time;
+    };
+    const qv::Color dark{0, 0, 0, 0.5f};
+    for (int number = 1; number <= 10; ++number) {
+        Look expected;
+        if (number == 1)
+            expected = {true, false, false, "stage\n1", "stage\n1", "1:05.43"};
+        else if (number == 2)
+            expected = {false, true, false, "stage\n2", "stage\n2", "--:--.--"};
+        else if (number == 3)
+            expected = {true, false, false, "stage\n3", "stage\n3", "60:00.00"};
+        else // label and time as the buttons were made
+            expected = {false, true, true, "comming\nsoon", std::to_string(number), "99:99:99"};
+        const StageSelectButton& b = button(number);
+        EXPECT_EQ(b.interactable, expected.interactable) << number;
+        EXPECT_EQ(b.inactiveImageShown, expected.darkOverlay) << number;
+        if (expected.darkOverlay) {
+            EXPECT_EQ(b.inactiveImageColor, dark) << number;
+        }
+        EXPECT_EQ(b.noDataImageShown, expected.noData) << number;
+        EXPECT_EQ(b.inactiveTextShown, expected.noData) << number;
+        EXPECT_EQ(b.inactiveTextValue, expected.caption) << number;
+        EXPECT_EQ(b.labelTextValue, expected.label) << number;
+        EXPECT_EQ(b.timeTextValue, expected.time) << number;
+    }
+}
+
+TEST(StageButtons, MissingButtonsAreReportedAndTheOthersStillFilled) {
+    FlowWorld f(withButtons());
+    UIManager::instance->stageButtonList.resize(2);
+    f.world.bus().send<StageSelectTransition>();
+    EXPECT_TRUE(f.logged("error: stage buttons: expected 10, found 2"));
+    EXPECT_EQ(button(2).labelTextValue, "stage\n2");
+}
+
+TEST(StageButtons, WithoutTheUiTheFillIsReported) {
+    FlowWorld f; // its UI scene is empty
+    f.world.bus().send<StageSelectTransition>();
+    EXPECT_TRUE(f.logged("error: stage buttons not filled: there is no UIManager"));
+}
+
+} // namespace
