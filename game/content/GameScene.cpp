@@ -1,6 +1,10 @@
 #include "game/content/GameScene.h"
 
 #include "engine/core/World.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
 #include "game/flow/MainCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/SyuchusenCtrl.h"
@@ -17,11 +21,25 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     for (const char* letter : {"Q", "U", "O", "R", "V", "A", "N", "E"})
         pieces.emplace_back(&logo.createChild(letter));
 
-    qv::GameObject& timePanel = world.createObject("TimePanel");
+    // The in-game overlay: running time at the top, the stage label under it.
+    qv::GameObject& canvas = world.createObject("GameCanvas");
+    canvas.addComponent<qv::UiCanvas>();
+    qv::GameObject& timePanel = canvas.createChild("TimePanel");
+    timePanel.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 1.0f), qv::Vec2(0, -60),
+                                               qv::Vec2(300, 80));
     qv::GameObject& timeText = timePanel.createChild("TimeText");
-    qv::GameObject& stageText = world.createObject("StageText");
-    qv::GameObject& flushImage = world.createObject("FlushImage");
-    qv::GameObject& flickGuide = world.createObject("FlickGuide");
+    timeText.addComponent<qv::UiRect>().stretch();
+    timeText.addComponent<qv::UiText>("0:00.00").fontSize = 48.0f;
+    qv::GameObject& stageText = canvas.createChild("StageText");
+    stageText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 1.0f), qv::Vec2(0, -130),
+                                               qv::Vec2(400, 50));
+    stageText.addComponent<qv::UiText>();
+    qv::GameObject& flushImage = canvas.createChild("FlushImage");
+    flushImage.addComponent<qv::UiRect>().stretch();
+    flushImage.addComponent<qv::UiImage>().color = qv::Color{1, 1, 1, 0};
+    qv::GameObject& flickGuide = canvas.createChild("FlickGuide");
+    flickGuide.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.3f), qv::Vec2(0, 0),
+                                                qv::Vec2(400, 120));
 
     qv::GameObject& speedLines = world.createObject("Syuchusen");
     speedLines.addComponent<SyuchusenCtrl>();

@@ -30,17 +30,17 @@ public:
     // ---- Set in the scene
     qv::Template titleStage;
     std::vector<qv::Ref<qv::GameObject>> titleLogo;
-    std::vector<qv::Template> stages; // at least one; chosen by stage index modulo their count
-    qv::Ref<qv::GameObject> timePanel;
-    qv::Ref<qv::GameObject> timeText;
-    qv::Ref<qv::GameObject> stageText;
+    std::vector<qv::Template> stages;  // at least one; chosen by stage index modulo their count
+    qv::Ref<qv::GameObject> timePanel; // hidden on the title and while a stage is built
+    qv::Ref<qv::GameObject> timeText;  // carries a qv::UiText: the running time
+    qv::Ref<qv::GameObject> stageText; // carries a qv::UiText: the stage label
 
     // ---- The current stage
     qv::Ref<qv::GameObject> stage; // empty between destroying one stage and building the next
     int stageIndex = 0;            // grows past the last template with NextStage, never reduced
 
     // ---- Set in the scene
-    qv::Ref<qv::GameObject> flushImage;
+    qv::Ref<qv::GameObject> flushImage; // full-screen flash of a shock (a qv::UiImage)
     qv::Ref<qv::GameObject> mainCamera;
     qv::Ref<qv::GameObject> flickGuide;
     std::optional<qv::SkyMaterial> defaultSkyBox;
