@@ -3,7 +3,11 @@
 #include "app/InputScript.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/World.h"
+#include "engine/demo/DemoScene.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiSystem.h"
 #include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 
@@ -28,6 +32,17 @@ std::string stagesFolder() {
     // QV_STAGES_DIR lets an installed game or a test point elsewhere.
     if (const char* env = std::getenv("QV_STAGES_DIR"); env && *env) return env;
     return std::string(QV_DATA_DIR) + "/stages";
+}
+
+// Centre of the topmost active, interactable button whose object has that name.
+std::optional<qv::Vec2> findButton(qv::World& world, const std::string& name) {
+    std::optional<qv::Vec2> found;
+    for (const auto& e : world.system<qv::UiSystem>().elements()) {
+        if (e.object->name() != name) continue;
+        auto* b = e.object->getComponent<qv::UiButton>();
+        if (b && b->interactable && b->isActiveAndEnabled()) found = e.rect.center();
+    }
+    return found;
 }
 
 } // namespace
@@ -57,8 +72,11 @@ int runGame(const Options& o, std::ostream& err) {
 
     bool headless = o.headless;
     if (!headless) {
-        err << "quorvane: the window is not built yet; running headless\n";
-        headless = true;
+        std::string problem = qv::SdlPlatform::displayProblem();
+        if (!problem.empty()) {
+            err << problem << "\n";
+            return 2;
+        }
     }
 
     qv::World world;
@@ -89,24 +107,44 @@ int runGame(const Options& o, std::ostream& err) {
     });
 
     std::string error;
-    GameContentOptions content;
-    content.stagesDir = stagesFolder();
-    if (!registerGameContent(world, content, error)) {
-        err << fmt::format("quorvane: {}\n", error);
-        return 2;
+    if (!o.demo) {
+        GameContentOptions content;
+        content.stagesDir = stagesFolder();
+        if (!registerGameContent(world, content, error)) {
+            err << fmt::format("quorvane: {}\n", error);
+            return 2;
+        }
+    }
+
+    std::unique_ptr<qv::SdlPlatform> platform;
+    if (!headless) {
+        qv::WindowOptions wo;
+        wo.width = o.windowWidth;
+        wo.height = o.windowHeight;
+        wo.fullscreen = o.fullscreen;
+        platform = qv::SdlPlatform::open(wo, world, error);
+        if (!platform) {
+            err << fmt::format("quorvane: {}\n", error);
+            return 2;
+        }
     }
 
     std::unique_ptr<ScriptPlayer> player;
     if (!o.scriptFile.empty())
-        player = std::make_unique<ScriptPlayer>(std::move(script), world, nullptr);
+        player = std::make_unique<ScriptPlayer>(
+            std::move(script), world,
+            [&world](const std::string& name) { return findButton(world, name); });
 
-    world.loadSceneNow(kGameSceneName);
+    if (o.demo)
+        qv::DemoScene::load(world);
+    else
+        world.loadSceneNow(kGameSceneName);
 
-    // ---- The frame loop (headless: fixed frame time).
+    // ---- The frame loop: fixed frame time headless, the display's pace in a window.
     float dt = o.dt;
-    double maxSeconds = o.maxSeconds ? *o.maxSeconds : 600.0;
+    double maxSeconds = o.maxSeconds ? *o.maxSeconds : (headless ? 600.0 : 1e300);
     double now = 0.0;
-    bool stagePending = o.stage.has_value();
+    bool stagePending = o.stage.has_value() && !o.demo;
     const char* endedBy = "--max-seconds";
     while (now + 1e-9 < maxSeconds) {
         if (stagePending && world.findScene("UI_Scene"))
@@ -123,8 +161,16 @@ int runGame(const Options& o, std::ostream& err) {
                 return 3;
             }
         }
-        world.tick(dt);
-        now += dt;
+        if (platform) {
+            if (!platform->runFrame()) {
+                endedBy = "closing the window";
+                break;
+            }
+            now = world.time().unscaledTime;
+        } else {
+            world.tick(dt);
+            now += dt;
+        }
     }
     world.log().tracef("run ended by {}", endedBy);
     return 0;
