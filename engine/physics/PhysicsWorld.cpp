@@ -1,0 +1,976 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PlaneCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+btVector3 toBt(Vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vec3 fromBt(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+btQuaternion toBt(Quat q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+Quat fromBt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+
+// Holds the pose a kinematic body is to take; Bullet reads it every step.
+class TargetMotionState : public btMotionState {
+public:
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform&) override {} // dynamic poses are read directly
+    btTransform pose = btTransform::getIdentity();
+};
+
+// The world pose a transform has, with its parent's pose computed once per pass.
+struct ParentPose {
+    Mat4 matrix{1.0f};
+    Mat4 inverse{1.0f};
+    Quat rotation{1, 0, 0, 0};
+};
+
+} // namespace
+
+namespace detail {
+
+struct PhysicsJoint;
+
+struct PhysicsBody {
+    Rigidbody* rb = nullptr; // null: a holder of fixed colliders
+    GameObject* object = nullptr;
+    std::vector<Collider*> colliders;
+    std::vector<PhysicsJoint*> joints; // constraints built on this body
+    size_t index = 0;                  // place in Impl::bodies
+    bool dead = false;
+
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    btCollisionShape* shape = nullptr;
+    bool hasSolidShape = false;
+    bool isPlane = false;
+    btVector3 unitInertia{0.1f, 0.1f, 0.1f}; // for a mass of 1
+    TargetMotionState motion;
+    std::unique_ptr<btRigidBody> body;
+
+    bool inWorld = false;
+    bool addedDynamic = false;
+    bool builtSettleDamping = false; // Bullet takes it at construction only
+    int group = 0;
+    int mask = 0;
+
+    bool shapeDirty = true;
+    bool stateDirty = true;
+    bool queued = false;
+    bool forceQueued = false;
+
+    // The transform's world pose as last written or taken, to tell moves.
+    Vec3 syncedPosition{0};
+    Quat syncedRotation{1, 0, 0, 0};
+    bool synced = false;
+    int depth = 0;
+};
+
+struct PhysicsJoint {
+    ConfigurableJoint* joint = nullptr;
+    size_t index = 0;
+    bool dead = false;
+    PhysicsBody* a = nullptr;
+    PhysicsBody* b = nullptr; // null with a constraint: held to the world
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool ball = false;
+    bool dirty = true;
+    bool anchorsDirty = false;
+    bool queued = false;
+};
+
+} // namespace detail
+
+using detail::PhysicsBody;
+using detail::PhysicsJoint;
+
+struct PhysicsWorld::Impl {
+    explicit Impl(World& w) : world(w) {
+        dynamics.setGravity(toBt(gravity));
+        dynamics.getSolverInfo().m_numIterations = iterations;
+        for (uint32_t& m : layerMasks)
+            m = 0xffffffffu;
+        parents.reserve(256);
+    }
+    ~Impl() {
+        for (auto& j : joints)
+            if (j->constraint && j->a) dynamics.removeConstraint(j->constraint.get());
+        for (auto& b : bodies)
+            if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+        joints.clear();
+        bodies.clear();
+    }
+
+    World& world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    btEmptyShape emptyShape;
+
+    Vec3 gravity{0, -9.81f, 0};
+    int iterations = 10;
+    int substeps = 1;
+    uint32_t layerMasks[kLayerCount];
+    uint64_t steps = 0;
+
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::unordered_map<const GameObject*, PhysicsBody*> byObject;
+    std::vector<std::unique_ptr<PhysicsJoint>> joints;
+    std::vector<std::unique_ptr<PhysicsBody>> deadBodies;
+    std::vector<std::unique_ptr<PhysicsJoint>> deadJoints;
+    std::vector<PhysicsBody*> dirtyBodies;
+    std::vector<PhysicsJoint*> dirtyJoints;
+    std::vector<PhysicsBody*> forceBodies;
+    std::vector<PhysicsBody*> simulated;   // in the dynamics world, parents first
+    std::vector<PhysicsBody*> moveTargets; // kinematic bodies moving this step
+    bool simulatedDirty = true;
+    bool recheckJoints = false;
+    int simulatedJoints = 0;
+
+    std::unordered_map<const Transform*, ParentPose> parents;
+
+    // ------------------------------------------------------------ helpers
+
+    const ParentPose& parentPose(const Transform* p) {
+        auto it = parents.find(p);
+        if (it != parents.end()) return it->second;
+        ParentPose pp;
+        pp.matrix = p->localToWorldMatrix();
+        pp.inverse = glm::inverse(pp.matrix);
+        pp.rotation = p->rotation();
+        return parents.emplace(p, pp).first->second;
+    }
+
+    // The transform's world pose, computed the way Transform does.
+    void worldPose(const Transform& t, Vec3& pos, Quat& rot) {
+        const Transform* p = t.parent();
+        if (!p) {
+            pos = t.localPosition();
+            rot = t.localRotation();
+            return;
+        }
+        const ParentPose& pp = parentPose(p);
+        pos = Vec3(pp.matrix * Vec4(t.localPosition(), 1.0f));
+        rot = glm::normalize(pp.rotation * t.localRotation());
+    }
+
+    void setWorldPose(Transform& t, Vec3 pos, Quat rot) {
+        const Transform* p = t.parent();
+        if (!p) {
+            t.setLocalPosition(pos);
+            t.setLocalRotation(rot);
+            return;
+        }
+        const ParentPose& pp = parentPose(p);
+        t.setLocalPosition(Vec3(pp.inverse * Vec4(pos, 1.0f)));
+        t.setLocalRotation(glm::normalize(glm::inverse(pp.rotation) * rot));
+    }
+
+    static btTransform btPose(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+    static bool isDynamic(const PhysicsBody& b) { return b.rb && !b.rb->isKinematic(); }
+
+    int clampLayer(int layer) const { return layer < 0 ? 0 : (layer >= kLayerCount ? 0 : layer); }
+
+    int layerOf(const PhysicsBody& b) const {
+        if (b.rb) return clampLayer(b.rb->layer());
+        return b.colliders.empty() ? 0 : clampLayer(b.colliders.front()->layer());
+    }
+
+    void queue(PhysicsBody& b) {
+        if (b.queued) return;
+        b.queued = true;
+        dirtyBodies.push_back(&b);
+    }
+    void queue(PhysicsJoint& j) {
+        if (j.queued) return;
+        j.queued = true;
+        dirtyJoints.push_back(&j);
+    }
+
+    PhysicsBody& makeBody(GameObject& object) {
+        auto rec = std::make_unique<PhysicsBody>();
+        rec->object = &object;
+        rec->index = bodies.size();
+        PhysicsBody& ref = *rec;
+        bodies.push_back(std::move(rec));
+        byObject[&object] = &ref;
+        queue(ref);
+        return ref;
+    }
+
+    void dropConstraint(PhysicsJoint& j) {
+        if (!j.constraint) return;
+        dynamics.removeConstraint(j.constraint.get());
+        --simulatedJoints;
+        for (PhysicsBody* b : {j.a, j.b}) {
+            if (!b) continue;
+            auto& v = b->joints;
+            v.erase(std::remove(v.begin(), v.end(), &j), v.end());
+        }
+        j.constraint.reset();
+        j.a = nullptr;
+        j.b = nullptr;
+    }
+
+    void leaveWorld(PhysicsBody& b) {
+        if (!b.inWorld) return;
+        // Joints cannot hold a body that is out of the simulation.
+        while (!b.joints.empty()) {
+            PhysicsJoint* j = b.joints.back();
+            dropConstraint(*j);
+            queue(*j);
+        }
+        if (b.rb && b.addedDynamic) {
+            b.rb->velocity_ = fromBt(b.body->getLinearVelocity());
+            b.rb->angularVelocity_ = fromBt(b.body->getAngularVelocity());
+        }
+        dynamics.removeRigidBody(b.body.get());
+        b.inWorld = false;
+        simulatedDirty = true;
+        recheckJoints = true;
+    }
+
+    void killBody(PhysicsBody& b) {
+        leaveWorld(b);
+        while (!b.joints.empty()) {
+            PhysicsJoint* j = b.joints.back();
+            dropConstraint(*j);
+            queue(*j);
+        }
+        byObject.erase(b.object);
+        b.dead = true;
+        b.rb = nullptr;
+        b.object = nullptr;
+        b.colliders.clear();
+        size_t i = b.index;
+        std::unique_ptr<PhysicsBody> own = std::move(bodies[i]);
+        if (i + 1 != bodies.size()) {
+            bodies[i] = std::move(bodies.back());
+            bodies[i]->index = i;
+        }
+        bodies.pop_back();
+        deadBodies.push_back(std::move(own)); // freed after the dirty lists are done with it
+        simulatedDirty = true;
+        recheckJoints = true;
+    }
+
+    // ------------------------------------------------------------ shapes
+
+    void rebuildShape(PhysicsBody& b) {
+        b.shapeDirty = false;
+        b.shapes.clear();
+        b.shape = &emptyShape;
+        b.hasSolidShape = false;
+        b.isPlane = false;
+        b.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
+        Vec3 scale = b.object->transform().lossyScale();
+        Vec3 absScale = glm::abs(scale);
+
+        std::vector<std::pair<std::unique_ptr<btCollisionShape>, btTransform>> parts;
+        for (Collider* c : b.colliders) {
+            if (c->isTrigger()) continue; // triggers take no part in contacts
+            btTransform local(btQuaternion::getIdentity(), toBt(c->center() * scale));
+            std::unique_ptr<btCollisionShape> s;
+            if (dynamic_cast<PlaneCollider*>(c)) {
+                if (b.rb) continue; // only fixed planes
+                b.isPlane = true;
+                s = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+                b.shapes.clear();
+                b.shapes.push_back(std::move(s));
+                b.shape = b.shapes.back().get();
+                b.hasSolidShape = true;
+                return;
+            } else if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                Vec3 half = glm::abs(box->size()) * absScale * 0.5f;
+                half = glm::max(half, Vec3(1e-4f));
+                auto bs = std::make_unique<btBoxShape>(toBt(half));
+                float m = std::min({half.x, half.y, half.z});
+                bs->setMargin(std::min(0.04f, m * 0.5f));
+                s = std::move(bs);
+            } else if (auto* sph = dynamic_cast<SphereCollider*>(c)) {
+                float r = std::max(std::fabs(sph->radius()) *
+                                       std::max({absScale.x, absScale.y, absScale.z}),
+                                   1e-4f);
+                s = std::make_unique<btSphereShape>(r);
+            } else if (auto* cap = dynamic_cast<CapsuleCollider*>(c)) {
+                int axis = cap->direction() < 0 || cap->direction() > 2 ? 1 : cap->direction();
+                float along = absScale[axis];
+                float across = std::max(absScale[(axis + 1) % 3], absScale[(axis + 2) % 3]);
+                float r = std::max(std::fabs(cap->radius()) * across, 1e-4f);
+                float h = std::max(std::fabs(cap->height()) * along - 2.0f * r, 0.0f);
+                if (axis == 0)
+                    s = std::make_unique<btCapsuleShapeX>(r, h);
+                else if (axis == 2)
+                    s = std::make_unique<btCapsuleShapeZ>(r, h);
+                else
+                    s = std::make_unique<btCapsuleShape>(r, h);
+            }
+            if (s) parts.emplace_back(std::move(s), local);
+        }
+        if (parts.empty()) return;
+        b.hasSolidShape = true;
+        // One shape at the body's origin: use it as it is (exact inertia).
+        if (parts.size() == 1 && parts[0].second.getOrigin().isZero()) {
+            b.shapes.push_back(std::move(parts[0].first));
+            b.shape = b.shapes.back().get();
+            b.shape->calculateLocalInertia(1.0f, b.unitInertia);
+            return;
+        }
+        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+        for (auto& p : parts) {
+            compound->addChildShape(p.second, p.first.get());
+            b.shapes.push_back(std::move(p.first));
+        }
+        compound->calculateLocalInertia(1.0f, b.unitInertia);
+        b.shape = compound.get();
+        b.shapes.push_back(std::move(compound));
+    }
+
+    // ------------------------------------------------------------ bodies
+
+    static btVector3 linearFactor(RigidbodyConstraints c) {
+        return btVector3(hasAll(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                         hasAll(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                         hasAll(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
+    }
+    static btVector3 angularFactor(RigidbodyConstraints c) {
+        return btVector3(hasAll(c, RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+                         hasAll(c, RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+                         hasAll(c, RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
+    }
+
+    bool wantsWorld(const PhysicsBody& b) const {
+        if (b.rb) return !b.rb->isParked();
+        return b.hasSolidShape;
+    }
+
+    // Mass, damping, locks and gravity: what can change in place.
+    void applyDynamics(PhysicsBody& b) {
+        btRigidBody& body = *b.body;
+        if (isDynamic(b)) {
+            float m = b.rb->mass();
+            body.setMassProps(m, b.unitInertia * m);
+            body.updateInertiaTensor();
+            body.setDamping(std::clamp(b.rb->drag(), 0.0f, 1.0f),
+                            std::clamp(b.rb->angularDrag(), 0.0f, 1.0f));
+            btVector3 lf = linearFactor(b.rb->constraints());
+            btVector3 af = angularFactor(b.rb->constraints());
+            body.setLinearFactor(lf);
+            body.setAngularFactor(af);
+            // A locked axis has no speed either.
+            body.setLinearVelocity(body.getLinearVelocity() * lf);
+            body.setAngularVelocity(body.getAngularVelocity() * af);
+            body.setGravity(b.rb->useGravity() ? toBt(gravity) : btVector3(0, 0, 0));
+        } else {
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+            body.setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    void reconcileBody(PhysicsBody& b) {
+        bool shapeChanged = b.shapeDirty;
+        if (b.shapeDirty) rebuildShape(b);
+        bool want = wantsWorld(b);
+        bool dynamic = isDynamic(b);
+        bool settle = b.rb && b.rb->settleDamping();
+        if (b.body && b.builtSettleDamping != settle) {
+            leaveWorld(b);
+            b.body.reset();
+        }
+        int layer = layerOf(b);
+        int group = b.hasSolidShape ? static_cast<int>(1u << layer) : 0;
+        int mask = b.hasSolidShape ? static_cast<int>(layerMasks[layer]) : 0;
+        bool membershipSame =
+            b.inWorld == want && (!want || (b.addedDynamic == dynamic && b.group == group &&
+                                            b.mask == mask && !shapeChanged));
+        if (membershipSame) {
+            if (b.inWorld && b.rb) applyDynamics(b);
+            b.stateDirty = false;
+            return;
+        }
+        bool switchedKind = b.inWorld && b.addedDynamic != dynamic;
+        leaveWorld(b);
+        if (switchedKind && b.rb) {
+            // Kinematic to dynamic or back: the body starts from rest.
+            b.rb->velocity_ = Vec3(0);
+            b.rb->angularVelocity_ = Vec3(0);
+        }
+        b.stateDirty = false;
+        if (!want) {
+            if (b.rb) {
+                b.rb->velocity_ = Vec3(0);
+                b.rb->angularVelocity_ = Vec3(0);
+            }
+            return;
+        }
+        Vec3 pos;
+        Quat rot;
+        worldPose(b.object->transform(), pos, rot);
+        btTransform pose = btPose(pos, rot);
+        b.motion.pose = pose;
+        if (!b.body) {
+            btRigidBody::btRigidBodyConstructionInfo info(0.0f, &b.motion, b.shape);
+            info.m_additionalDamping = settle;
+            b.body = std::make_unique<btRigidBody>(info);
+            b.builtSettleDamping = settle;
+        }
+        btRigidBody& body = *b.body;
+        body.setCollisionShape(b.shape);
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (!b.rb)
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+        else if (!dynamic)
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (!b.hasSolidShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body.setCollisionFlags(flags);
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        body.setActivationState(DISABLE_DEACTIVATION);
+        applyDynamics(b);
+        if (dynamic) {
+            body.setLinearVelocity(toBt(b.rb->velocity_));
+            body.setAngularVelocity(toBt(b.rb->angularVelocity_));
+        } else {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        body.setInterpolationLinearVelocity(body.getLinearVelocity());
+        body.setInterpolationAngularVelocity(body.getAngularVelocity());
+        body.clearForces();
+        dynamics.addRigidBody(&body, group, mask);
+        applyDynamics(b); // addRigidBody may reset gravity
+        b.inWorld = true;
+        b.addedDynamic = dynamic;
+        b.group = group;
+        b.mask = mask;
+        b.synced = true;
+        b.syncedPosition = pos;
+        b.syncedRotation = rot;
+        int depth = 0;
+        for (const Transform* t = b.object->transform().parent(); t; t = t->parent())
+            ++depth;
+        b.depth = depth;
+        simulatedDirty = true;
+        recheckJoints = true;
+    }
+
+    // ------------------------------------------------------------ joints
+
+    PhysicsBody* ownBodyOf(const ConfigurableJoint& j) const {
+        Rigidbody* rb = j.gameObject().getComponent<Rigidbody>();
+        return rb ? rb->body_ : nullptr;
+    }
+
+    void reconcileJoint(PhysicsJoint& j) {
+        ConfigurableJoint& cj = *j.joint;
+        PhysicsBody* a = ownBodyOf(cj);
+        Rigidbody* connected = cj.connectedBody();
+        PhysicsBody* b = connected ? connected->body_ : nullptr;
+        if (!connected && cj.connectedSet_) a = nullptr; // its connected body is gone
+        bool want = a && a->inWorld && (!connected || (b && b->inWorld)) &&
+                    (isDynamic(*a) || (b && isDynamic(*b)));
+        bool ball =
+            cj.motion().x == JointMotion::Locked && cj.motion().y == JointMotion::Locked &&
+            cj.motion().z == JointMotion::Locked && cj.motion().angularX == JointMotion::Free &&
+            cj.motion().angularY == JointMotion::Free && cj.motion().angularZ == JointMotion::Free;
+        bool same = want == static_cast<bool>(j.constraint) &&
+                    (!want || (j.a == a && j.b == b && j.ball == ball && !j.dirty));
+        if (same) {
+            if (j.constraint && j.anchorsDirty) setAnchors(j);
+            j.anchorsDirty = false;
+            return;
+        }
+        dropConstraint(j);
+        j.dirty = false;
+        j.anchorsDirty = false;
+        if (!want) return;
+
+        btVector3 pivotA = toBt(cj.anchor() * a->object->transform().lossyScale());
+        btVector3 pivotB = toBt(b ? cj.connectedAnchor() * b->object->transform().lossyScale()
+                                  : cj.connectedAnchor());
+        btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
+        if (ball) {
+            j.constraint =
+                std::make_unique<btPoint2PointConstraint>(*a->body, bodyB, pivotA, pivotB);
+        } else {
+            Quat qa = fromBt(a->body->getWorldTransform().getRotation());
+            Quat qb = b ? fromBt(b->body->getWorldTransform().getRotation()) : math::identity();
+            if (!cj.hasRestRotation_) {
+                cj.restRotation_ = glm::normalize(glm::inverse(qb) * qa);
+                cj.hasRestRotation_ = true;
+            }
+            btTransform frameA(btQuaternion::getIdentity(), pivotA);
+            btTransform frameB(toBt(cj.restRotation_), pivotB);
+            auto six = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, bodyB, frameA,
+                                                                        frameB, RO_XYZ);
+            const ConfigurableJoint::Motion& m = cj.motion();
+            auto lin = [&](JointMotion mo, float& lo, float& hi) {
+                if (mo == JointMotion::Locked)
+                    lo = hi = 0.0f;
+                else if (mo == JointMotion::Limited)
+                    lo = -m.linearLimit, hi = m.linearLimit;
+                else
+                    lo = 1.0f, hi = -1.0f;
+            };
+            auto ang = [&](JointMotion mo, float loDeg, float hiDeg, float& lo, float& hi) {
+                if (mo == JointMotion::Locked)
+                    lo = hi = 0.0f;
+                else if (mo == JointMotion::Limited)
+                    lo = loDeg * kDeg2Rad, hi = hiDeg * kDeg2Rad;
+                else
+                    lo = 1.0f, hi = -1.0f;
+            };
+            btVector3 llo, lhi, alo, ahi;
+            float lo, hi;
+            lin(m.x, lo, hi), llo.setX(lo), lhi.setX(hi);
+            lin(m.y, lo, hi), llo.setY(lo), lhi.setY(hi);
+            lin(m.z, lo, hi), llo.setZ(lo), lhi.setZ(hi);
+            ang(m.angularX, m.lowAngularXLimit, m.highAngularXLimit, lo, hi), alo.setX(lo),
+                ahi.setX(hi);
+            ang(m.angularY, -m.angularYLimit, m.angularYLimit, lo, hi), alo.setY(lo), ahi.setY(hi);
+            ang(m.angularZ, -m.angularZLimit, m.angularZLimit, lo, hi), alo.setZ(lo), ahi.setZ(hi);
+            six->setLinearLowerLimit(llo);
+            six->setLinearUpperLimit(lhi);
+            six->setAngularLowerLimit(alo);
+            six->setAngularUpperLimit(ahi);
+            j.constraint = std::move(six);
+        }
+        int iters = std::max(a->rb ? a->rb->solverIterations() : 0,
+                             b && b->rb ? b->rb->solverIterations() : 0);
+        if (iters > 0) j.constraint->setOverrideNumSolverIterations(iters);
+        dynamics.addConstraint(j.constraint.get(), !cj.enableCollision());
+        ++simulatedJoints;
+        j.a = a;
+        j.b = b;
+        j.ball = ball;
+        a->joints.push_back(&j);
+        if (b) b->joints.push_back(&j);
+    }
+
+    void setAnchors(PhysicsJoint& j) {
+        ConfigurableJoint& cj = *j.joint;
+        btVector3 pivotA = toBt(cj.anchor() * j.a->object->transform().lossyScale());
+        btVector3 pivotB = toBt(j.b ? cj.connectedAnchor() * j.b->object->transform().lossyScale()
+                                    : cj.connectedAnchor());
+        if (j.ball) {
+            auto* p2p = static_cast<btPoint2PointConstraint*>(j.constraint.get());
+            p2p->setPivotA(pivotA);
+            p2p->setPivotB(pivotB);
+        } else {
+            auto* six = static_cast<btGeneric6DofSpring2Constraint*>(j.constraint.get());
+            six->setFrames(btTransform(btQuaternion::getIdentity(), pivotA),
+                           btTransform(toBt(cj.restRotation_), pivotB));
+        }
+    }
+
+    // ------------------------------------------------------------ the step
+
+    void reconcile() {
+        // Bodies first: joints need to know who is in the simulation.
+        for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+            PhysicsBody* b = dirtyBodies[i];
+            b->queued = false;
+            if (b->dead) continue;
+            if (!b->rb && b->colliders.empty()) {
+                killBody(*b);
+                continue;
+            }
+            reconcileBody(*b);
+        }
+        dirtyBodies.clear();
+        if (recheckJoints) {
+            recheckJoints = false;
+            for (auto& j : joints)
+                queue(*j);
+        }
+        for (size_t i = 0; i < dirtyJoints.size(); ++i) {
+            PhysicsJoint* j = dirtyJoints[i];
+            j->queued = false;
+            if (!j->dead) reconcileJoint(*j);
+        }
+        dirtyJoints.clear();
+        if (simulatedDirty) {
+            simulatedDirty = false;
+            simulated.clear();
+            for (auto& b : bodies)
+                if (b->inWorld) simulated.push_back(b.get());
+            std::stable_sort(
+                simulated.begin(), simulated.end(),
+                [](const PhysicsBody* x, const PhysicsBody* y) { return x->depth < y->depth; });
+        }
+    }
+
+    void takeTransforms() {
+        parents.clear();
+        for (PhysicsBody* b : simulated) {
+            Vec3 pos;
+            Quat rot;
+            worldPose(b->object->transform(), pos, rot);
+            bool moved = !b->synced || pos != b->syncedPosition || rot != b->syncedRotation;
+            if (moved) {
+                b->syncedPosition = pos;
+                b->syncedRotation = rot;
+                b->synced = true;
+                // Jump there: a dynamic body keeps its velocity, a kinematic or
+                // fixed one has none from this.
+                btTransform pose = btPose(pos, rot);
+                b->motion.pose = pose;
+                b->body->setWorldTransform(pose);
+                b->body->setInterpolationWorldTransform(pose);
+                if (!b->rb) dynamics.updateSingleAabb(b->body.get());
+            }
+            if (b->rb && !b->addedDynamic && b->rb->hasMoveTarget_) {
+                // Bullet moves it there during the step, with the speed that takes.
+                b->motion.pose = btPose(b->rb->movePosition_, b->rb->moveRotation_);
+                moveTargets.push_back(b);
+            }
+        }
+    }
+
+    void applyImpulses() {
+        for (PhysicsBody* b : forceBodies) {
+            if (b->dead || !b->rb || !b->inWorld || !b->addedDynamic) continue;
+            Rigidbody& rb = *b->rb;
+            btRigidBody& body = *b->body;
+            if (rb.pendingImpulse_ != Vec3(0)) body.applyCentralImpulse(toBt(rb.pendingImpulse_));
+            if (rb.pendingTorqueImpulse_ != Vec3(0))
+                body.applyTorqueImpulse(toBt(rb.pendingTorqueImpulse_));
+            if (rb.pendingAngularVelocityChange_ != Vec3(0))
+                body.setAngularVelocity(body.getAngularVelocity() +
+                                        toBt(rb.pendingAngularVelocityChange_) *
+                                            body.getAngularFactor());
+        }
+    }
+
+    void applyForces() {
+        for (PhysicsBody* b : forceBodies) {
+            if (b->dead || !b->rb || !b->inWorld || !b->addedDynamic) continue;
+            if (b->rb->pendingForce_ != Vec3(0))
+                b->body->applyCentralForce(toBt(b->rb->pendingForce_));
+            if (b->rb->pendingTorque_ != Vec3(0)) b->body->applyTorque(toBt(b->rb->pendingTorque_));
+        }
+    }
+
+    void clearForces() {
+        for (PhysicsBody* b : forceBodies) {
+            b->forceQueued = false;
+            if (b->dead || !b->rb) continue;
+            b->rb->clearPending();
+        }
+        forceBodies.clear();
+    }
+
+    void writeBack() {
+        parents.clear();
+        for (PhysicsBody* b : moveTargets) {
+            if (b->dead || !b->inWorld) continue;
+            const btTransform& t = b->motion.pose;
+            Transform& tr = b->object->transform();
+            setWorldPose(tr, fromBt(t.getOrigin()), glm::normalize(fromBt(t.getRotation())));
+            worldPose(tr, b->syncedPosition, b->syncedRotation);
+        }
+        moveTargets.clear();
+        parents.clear();
+        for (PhysicsBody* b : simulated) {
+            if (!b->addedDynamic) continue;
+            const btTransform& t = b->body->getWorldTransform();
+            Vec3 pos = fromBt(t.getOrigin());
+            Quat rot = glm::normalize(fromBt(t.getRotation()));
+            if (!math::isFinite(pos) || !math::isFinite(rot)) continue;
+            Transform& tr = b->object->transform();
+            setWorldPose(tr, pos, rot);
+            worldPose(tr, b->syncedPosition, b->syncedRotation);
+            b->synced = true;
+        }
+    }
+
+    void step(float dt) {
+        reconcile();
+        takeTransforms();
+        applyImpulses();
+        int n = std::max(1, substeps);
+        float h = dt / static_cast<float>(n);
+        for (int i = 0; i < n; ++i) {
+            applyForces();
+            dynamics.stepSimulation(h, 0, h);
+        }
+        clearForces();
+        writeBack();
+        // Records let go of since the last step are no longer in any list.
+        deadBodies.clear();
+        deadJoints.clear();
+        ++steps;
+    }
+};
+
+// ---------------------------------------------------------------- public
+
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
+void PhysicsWorld::setGravity(Vec3 g) {
+    impl_->gravity = g;
+    impl_->dynamics.setGravity(toBt(g));
+    for (PhysicsBody* b : impl_->simulated)
+        if (b->inWorld && b->rb) impl_->applyDynamics(*b);
+}
+
+int PhysicsWorld::solverIterations() const {
+    return impl_->iterations;
+}
+void PhysicsWorld::setSolverIterations(int n) {
+    impl_->iterations = std::max(1, n);
+    impl_->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
+}
+
+int PhysicsWorld::substeps() const {
+    return impl_->substeps;
+}
+void PhysicsWorld::setSubsteps(int n) {
+    impl_->substeps = std::clamp(n, 1, 64);
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+    uint32_t& ma = impl_->layerMasks[a];
+    uint32_t& mb = impl_->layerMasks[b];
+    bool was = (ma >> b) & 1u;
+    if (was == collide) return;
+    if (collide) {
+        ma |= 1u << b;
+        mb |= 1u << a;
+    } else {
+        ma &= ~(1u << b);
+        mb &= ~(1u << a);
+    }
+    for (auto& body : impl_->bodies)
+        impl_->queue(*body);
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+    return (impl_->layerMasks[a] >> b) & 1u;
+}
+
+int PhysicsWorld::bodyCount() const {
+    return static_cast<int>(impl_->bodies.size());
+}
+int PhysicsWorld::simulatedBodyCount() const {
+    int n = 0;
+    for (auto& b : impl_->bodies)
+        if (b->inWorld) ++n;
+    return n;
+}
+int PhysicsWorld::jointCount() const {
+    return static_cast<int>(impl_->joints.size());
+}
+int PhysicsWorld::simulatedJointCount() const {
+    return impl_->simulatedJoints;
+}
+uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
+
+void PhysicsWorld::fixedStep(float dt) {
+    impl_->step(dt);
+}
+
+// ---------------------------------------------------------------- bodies
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+    if (rb.body_) return;
+    auto it = impl_->byObject.find(&rb.gameObject());
+    PhysicsBody* b = it != impl_->byObject.end() ? it->second : nullptr;
+    if (b && b->rb) return; // a second Rigidbody on one object is ignored
+    if (!b) b = &impl_->makeBody(rb.gameObject());
+    impl_->leaveWorld(*b); // a fixed holder becomes a body
+    b->rb = &rb;
+    b->shapeDirty = true;
+    rb.body_ = b;
+    impl_->queue(*b);
+    impl_->recheckJoints = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+    PhysicsBody* b = rb.body_;
+    if (!b) return;
+    impl_->leaveWorld(*b);
+    rb.body_ = nullptr;
+    b->rb = nullptr;
+    if (b->colliders.empty()) {
+        impl_->killBody(*b);
+    } else {
+        b->shapeDirty = true; // its colliders stay as fixed shapes
+        impl_->queue(*b);
+    }
+}
+
+void PhysicsWorld::bodyChanged(Rigidbody& rb, int what) {
+    PhysicsBody* b = rb.body_;
+    if (!b) return;
+    if (what & Rigidbody::kForces) {
+        if (!b->forceQueued) {
+            b->forceQueued = true;
+            impl_->forceBodies.push_back(b);
+        }
+    }
+    if (what & Rigidbody::kState) {
+        b->stateDirty = true;
+        impl_->queue(*b);
+    }
+}
+
+Vec3 PhysicsWorld::bodyVelocity(const Rigidbody& rb) const {
+    const PhysicsBody* b = rb.body_;
+    if (b && b->inWorld) return fromBt(b->body->getLinearVelocity());
+    return rb.velocity_;
+}
+
+Vec3 PhysicsWorld::bodyAngularVelocity(const Rigidbody& rb) const {
+    const PhysicsBody* b = rb.body_;
+    if (b && b->inWorld) return fromBt(b->body->getAngularVelocity());
+    return rb.angularVelocity_;
+}
+
+void PhysicsWorld::setBodyVelocity(Rigidbody& rb, Vec3 v) {
+    PhysicsBody* b = rb.body_;
+    if (b && b->inWorld && b->addedDynamic)
+        b->body->setLinearVelocity(toBt(v) * b->body->getLinearFactor());
+}
+
+void PhysicsWorld::setBodyAngularVelocity(Rigidbody& rb, Vec3 w) {
+    PhysicsBody* b = rb.body_;
+    if (b && b->inWorld && b->addedDynamic)
+        b->body->setAngularVelocity(toBt(w) * b->body->getAngularFactor());
+}
+
+void PhysicsWorld::teleportBody(Rigidbody& rb) {
+    PhysicsBody* b = rb.body_;
+    if (!b || !b->inWorld) return; // joining the simulation takes the transform's pose anyway
+    impl_->parents.clear();
+    Vec3 pos;
+    Quat rot;
+    impl_->worldPose(rb.transform(), pos, rot);
+    btTransform pose = Impl::btPose(pos, rot);
+    b->motion.pose = pose;
+    b->body->setWorldTransform(pose);
+    b->body->setInterpolationWorldTransform(pose);
+    b->syncedPosition = pos;
+    b->syncedRotation = rot;
+    b->synced = true;
+    impl_->parents.clear();
+}
+
+bool PhysicsWorld::bodySimulated(const Rigidbody& rb) const {
+    return rb.body_ && rb.body_->inWorld;
+}
+
+// ---------------------------------------------------------------- colliders
+
+void PhysicsWorld::addCollider(Collider& c) {
+    auto it = impl_->byObject.find(&c.gameObject());
+    PhysicsBody* b = it != impl_->byObject.end() ? it->second : &impl_->makeBody(c.gameObject());
+    if (std::find(b->colliders.begin(), b->colliders.end(), &c) == b->colliders.end())
+        b->colliders.push_back(&c);
+    b->shapeDirty = true;
+    impl_->queue(*b);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    auto it = impl_->byObject.find(&c.gameObject());
+    if (it == impl_->byObject.end()) return;
+    PhysicsBody* b = it->second;
+    auto& v = b->colliders;
+    v.erase(std::remove(v.begin(), v.end(), &c), v.end());
+    if (!b->rb && v.empty()) {
+        impl_->killBody(*b); // the object may be on its way out: let go of it now
+        return;
+    }
+    b->shapeDirty = true;
+    impl_->queue(*b);
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    auto it = impl_->byObject.find(&c.gameObject());
+    if (it == impl_->byObject.end()) return;
+    it->second->shapeDirty = true;
+    impl_->queue(*it->second);
+}
+
+// ---------------------------------------------------------------- joints
+
+void PhysicsWorld::addJoint(ConfigurableJoint& j) {
+    if (j.joint_) return;
+    auto rec = std::make_unique<PhysicsJoint>();
+    rec->joint = &j;
+    rec->index = impl_->joints.size();
+    j.joint_ = rec.get();
+    impl_->queue(*rec);
+    impl_->joints.push_back(std::move(rec));
+}
+
+void PhysicsWorld::removeJoint(ConfigurableJoint& j) {
+    PhysicsJoint* rec = j.joint_;
+    if (!rec) return;
+    impl_->dropConstraint(*rec);
+    j.joint_ = nullptr;
+    rec->dead = true;
+    rec->joint = nullptr;
+    auto& v = impl_->joints;
+    size_t i = rec->index;
+    std::unique_ptr<PhysicsJoint> own = std::move(v[i]);
+    if (i + 1 != v.size()) {
+        v[i] = std::move(v.back());
+        v[i]->index = i;
+    }
+    v.pop_back();
+    impl_->deadJoints.push_back(std::move(own));
+}
+
+void PhysicsWorld::jointChanged(ConfigurableJoint& j, bool anchorsOnly) {
+    PhysicsJoint* rec = j.joint_;
+    if (!rec) return;
+    if (anchorsOnly)
+        rec->anchorsDirty = true;
+    else
+        rec->dirty = true;
+    impl_->queue(*rec);
+}
+
+bool PhysicsWorld::jointSimulated(const ConfigurableJoint& j) const {
+    return j.joint_ && j.joint_->constraint;
+}
+
+} // namespace qv
