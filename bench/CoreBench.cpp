@@ -26,7 +26,8 @@ struct Sleeper : Component {
 
 void BM_EmptyFrame(benchmark::State& state) {
     World w;
-    for (auto _ : state) w.tick(1.0f / 60);
+    for (auto _ : state)
+        w.tick(1.0f / 60);
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -42,7 +43,8 @@ void BM_Frame10kComponents(benchmark::State& state) {
         }
     }
     w.tick(1.0f / 60);
-    for (auto _ : state) w.tick(1.0f / 60);
+    for (auto _ : state)
+        w.tick(1.0f / 60);
     state.counters["components"] = static_cast<double>(w.componentCount());
 }
 BENCHMARK(BM_Frame10kComponents);
@@ -53,7 +55,8 @@ void BM_Frame1kRoutines(benchmark::State& state) {
         Sleeper& s = w.createObject("s").addComponent<Sleeper>();
         s.startRoutine(s.loop());
     }
-    for (auto _ : state) w.tick(1.0f / 60);
+    for (auto _ : state)
+        w.tick(1.0f / 60);
     state.counters["routines"] = static_cast<double>(w.routineCount());
 }
 BENCHMARK(BM_Frame1kRoutines);
@@ -62,7 +65,8 @@ void BM_Frame1kTweens(benchmark::State& state) {
     World w;
     auto& tw = w.system<TweenSystem>();
     std::vector<Transform*> ts;
-    for (int i = 0; i < 1000; ++i) ts.push_back(&w.createObject("t").transform());
+    for (int i = 0; i < 1000; ++i)
+        ts.push_back(&w.createObject("t").transform());
     float sink = 0;
     for (auto _ : state) {
         // Keep 1,000 in flight: restart the ones that ended.
