@@ -97,7 +97,8 @@ std::unique_ptr<AudioDevice> AudioDevice::open(AudioMixer& mixer, std::string& w
         }
     }
     if (!ok) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Over SDL_AUDIODRIVER too, which would otherwise name the failed driver again.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error =
                 fmt::format("no sound: {} (and the dummy driver: {})", firstError, SDL_GetError());

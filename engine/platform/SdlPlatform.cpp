@@ -248,6 +248,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     p->rendererInfo_ = p->renderer_->description();
 
     p->world_ = &world;
+    p->renderer_->setWarningSink([w = &world](const std::string& text) { w->log().warning(text); });
     world.system<RenderSystem>().setBackendAttached(true);
     p->updateSize();
     world.log().infof("window: {}x{} pixels, {}, vsync {}", p->drawW_, p->drawH_, p->rendererInfo_,

@@ -10,6 +10,8 @@ bool WindowOptions::parseSize(std::string_view text, std::string& error) {
     const size_t x = text.find_first_of("xX");
     auto number = [](std::string_view s, int& out) {
         if (s.empty() || s.size() > 6) return false;
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
         return ec == std::errc() && end == s.data() + s.size();
     };

@@ -107,7 +107,9 @@ Mesh Mesh::capsule(float radius, float height, int segments, int capRings) {
     std::vector<ProfilePoint> profile;
     for (int i = 0; i <= capRings; ++i) {
         float a = 0.5f * kPi * static_cast<float>(i) / static_cast<float>(capRings);
-        float s = std::sin(a), c = std::cos(a);
+        // Exact at the rim, so that with no straight part the two rims
+        // coincide and are not joined by a sliver.
+        float s = i == capRings ? 1.0f : std::sin(a), c = i == capRings ? 0.0f : std::cos(a);
         profile.push_back({radius * s, half + radius * c, s, c});
     }
     for (int i = 0; i <= capRings; ++i) {

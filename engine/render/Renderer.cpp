@@ -158,6 +158,14 @@ struct Renderer::Impl {
     Api api = Api::DesktopGL33;
     Stats stats;
     int width = 1, height = 1;
+    std::function<void(const std::string&)> warningSink;
+    void warn(const std::string& text) {
+        if (warningSink) {
+            warningSink(text);
+        } else {
+            fmt::print(stderr, "{}\n", text);
+        }
+    }
 
     GLuint meshProgram = 0, skyProgram = 0, overlayProgram = 0;
     struct {
@@ -346,7 +354,7 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
     std::string why;
     g.valid = mesh->validate(why);
     if (!g.valid) {
-        fmt::print(stderr, "render: skipping a mesh: {}\n", why);
+        warn(fmt::format("render: skipping a mesh: {}", why));
         return nullptr;
     }
     if (!g.vao) {
@@ -673,6 +681,10 @@ Image Renderer::readPixels() const {
 
 const Renderer::Stats& Renderer::stats() const {
     return impl_->stats;
+}
+
+void Renderer::setWarningSink(std::function<void(const std::string&)> sink) {
+    impl_->warningSink = std::move(sink);
 }
 
 std::string Renderer::description() const {

@@ -9,6 +9,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderFrame.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,8 @@ public:
     Image readPixels() const;
 
     const Stats& stats() const;
+    // Where the renderer reports what it had to skip (a broken mesh, say).
+    void setWarningSink(std::function<void(const std::string&)> sink);
     // "OpenGL version | renderer", for the log.
     std::string description() const;
 

@@ -1,9 +1,16 @@
 #include "engine/ui/UiCanvas.h"
 
+#include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace qv {
+
+void UiCanvas::awake() {
+    world().system<UiSystem>();
+}
 
 float UiCanvas::scaleFor(float screenWidth, float screenHeight) const {
     if (referenceSize.x <= 0 || referenceSize.y <= 0 || screenWidth <= 0 || screenHeight <= 0)

@@ -24,6 +24,9 @@ public:
 
     // Pixels per reference unit on a screen of that size.
     float scaleFor(float screenWidth, float screenHeight) const;
+
+    // Makes sure the world's UI system runs, which lays out and routes presses.
+    void awake() override;
 };
 
 } // namespace qv

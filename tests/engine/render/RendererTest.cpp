@@ -1,0 +1,195 @@
+// The renderer drawing real frames (Mesa's software GL on SDL's offscreen
+// driver), once per GL flavour: desktop GL 3.3 core and OpenGL ES 3.0.
+#include "OffscreenWindow.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qv;
+using qvtest::colorDistance;
+using qvtest::OffscreenWindow;
+
+namespace {
+
+constexpr int kW = 240, kH = 240;
+
+class RendererTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        RenderSettings& s = world.system<RenderSystem>().settings();
+        s.sky = SkyMaterial::gradient(Color{0, 0, 1, 1}, Color{1, 1, 1, 1}, Color{0, 0, 0, 1});
+        s.fog.enabled = false;
+        s.ambient = Color{0.2f, 0.2f, 0.2f, 1};
+        s.sunColor = Color{0.5f, 0.5f, 0.5f, 1};
+        s.sunIntensity = 1.0f;
+        s.sunDirection = Vec3(0, 0, 1); // travels along +Z: lights faces that look at the camera
+        GameObject& cam = world.createObject("camera");
+        camera = &cam.addComponent<Camera>();
+        camera->fieldOfView = 60;
+        window = std::make_unique<OffscreenWindow>(world, kW, kH, GetParam());
+        if (!window->ok()) GTEST_SKIP() << "no offscreen GL here: " << window->why();
+    }
+
+    GameObject& box(Vec3 at, Color c, bool unlit = true, Vec3 size = Vec3(1)) {
+        GameObject& g = world.createObject("box");
+        g.transform().setPosition(at);
+        Material m;
+        m.baseColor = c;
+        m.unlit = unlit;
+        g.addComponent<MeshRenderer>(std::make_shared<Mesh>(Mesh::box(size)), m);
+        return g;
+    }
+
+    // The colour around where a world point lands (3 x 3 pixels).
+    Color at(const Image& img, Vec3 worldPoint) {
+        CameraView v = camera->view(static_cast<float>(kW) / kH);
+        Vec3 s = v.worldToScreen(worldPoint, kW, kH);
+        int x = static_cast<int>(s.x), row = kH - 1 - static_cast<int>(s.y);
+        return img.average(x - 1, row - 1, 3, 3);
+    }
+
+    World world;
+    Camera* camera = nullptr;
+    std::unique_ptr<OffscreenWindow> window;
+};
+
+} // namespace
+
+TEST_P(RendererTest, SkyGradientAndTheLeftHandedWorldShowTheRightWayRound) {
+    box(Vec3(2, 0, 10), Color{1, 0, 0, 1});
+    box(Vec3(0, 2, 10), Color{0, 1, 0, 1});
+    Image img = window->frame();
+    ASSERT_EQ(img.width(), kW);
+    ASSERT_EQ(img.height(), kH);
+
+    // Looking level: the middle row is the horizon; the top and bottom rows
+    // look 30 degrees up and down, and show what the sky material says there.
+    const SkyMaterial& sky = world.system<RenderSystem>().settings().sky;
+    EXPECT_LT(colorDistance(img.average(0, kH / 2 - 1, 20, 2), sky.horizon), 0.02f);
+    const float edge = std::tan(30.0f * kDeg2Rad) * (1.0f - 1.0f / kH);
+    EXPECT_LT(colorDistance(img.average(kW / 2, 0, 1, 1), sky.colorAt(Vec3(0, edge, 1))), 0.02f);
+    EXPECT_LT(colorDistance(img.average(kW / 2, kH - 1, 1, 1), sky.colorAt(Vec3(0, -edge, 1))),
+              0.02f);
+    EXPECT_GT(img.pixel(kW / 2, 0).b, img.pixel(kW / 2, 0).r + 0.3f);
+
+    // +X is on the right of the picture and +Y at the top.
+    EXPECT_LT(colorDistance(at(img, Vec3(2, 0, 10)), Color{1, 0, 0, 1}), 0.02f);
+    EXPECT_LT(colorDistance(at(img, Vec3(0, 2, 10)), Color{0, 1, 0, 1}), 0.02f);
+    CameraView v = camera->view(1.0f);
+    EXPECT_GT(v.worldToScreen(Vec3(2, 0, 10), kW, kH).x, kW / 2);
+    EXPECT_GT(v.worldToScreen(Vec3(0, 2, 10), kW, kH).y, kH / 2);
+}
+
+TEST_P(RendererTest, SunAmbientEmissionVertexColoursAndFog) {
+    GameObject& lit = box(Vec3(-1.2f, 0, 6), Color{1, 1, 1, 1}, false);
+    GameObject& glow = box(Vec3(1.2f, 0, 6), Color{0.5f, 0.5f, 0.5f, 1}, false);
+    glow.getComponent<MeshRenderer>()->material.emission = Color{0.3f, 0, 0, 1};
+    Mesh tinted = Mesh::box();
+    tinted.setColor(Color{0, 1, 1, 1});
+    GameObject& t = world.createObject("tinted");
+    t.transform().setPosition(Vec3(0, -1.5f, 6));
+    Material m;
+    m.baseColor = Color{1, 0.5f, 1, 1};
+    m.unlit = true;
+    t.addComponent<MeshRenderer>(std::make_shared<Mesh>(std::move(tinted)), m);
+
+    Image img = window->frame();
+    // Facing the sun: ambient + sun = 0.7 of the base colour.
+    EXPECT_LT(colorDistance(at(img, Vec3(-1.2f, 0, 5.5f)), Color{0.7f, 0.7f, 0.7f, 1}), 0.02f);
+    // Emission adds on top of the lit colour: 0.35 grey, red + 0.3.
+    EXPECT_LT(colorDistance(at(img, Vec3(1.2f, 0, 5.5f)), Color{0.65f, 0.35f, 0.35f, 1}), 0.02f);
+    // Vertex colours multiply the material colour.
+    EXPECT_LT(colorDistance(at(img, Vec3(0, -1.5f, 5.5f)), Color{0, 0.5f, 1, 1}), 0.02f);
+
+    // The sun turned round: only the ambient colour is left on the near faces.
+    world.system<RenderSystem>().settings().sunDirection = Vec3(0, 0, -1);
+    img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(-1.2f, 0, 5.5f)), Color{0.2f, 0.2f, 0.2f, 1}), 0.02f);
+
+    // Fog: full fog colour beyond its end, untouched before its start.
+    RenderSettings& s = world.system<RenderSystem>().settings();
+    s.fog = Fog{true, Color{1, 0, 1, 1}, 20, 50};
+    box(Vec3(0, 0, 80), Color{0, 1, 0, 1}, true, Vec3(10));
+    lit.getComponent<MeshRenderer>()->material.unlit = true;
+    img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(0, 2, 75)), Color{1, 0, 1, 1}), 0.02f);
+    EXPECT_LT(colorDistance(at(img, Vec3(-1.2f, 0, 5.5f)), Color{1, 1, 1, 1}), 0.02f);
+}
+
+TEST_P(RendererTest, BlendedMeshesAndLinesDrawOverWhatIsBehind) {
+    box(Vec3(0, 0, 10), Color{1, 0, 0, 1}, true, Vec3(6, 6, 1));
+    box(Vec3(-1, 0, 6), Color{1, 1, 1, 0.5f}, true);
+    // A blended mesh behind an opaque one is hidden by it.
+    box(Vec3(1.5f, 0, 12), Color{0, 1, 0, 0.5f}, true);
+
+    GameObject& cable = world.createObject("cable");
+    cable.transform().setPosition(Vec3(0, -1.5f, 8));
+    auto& line = cable.addComponent<LineRenderer>();
+    line.setPositions({{-3, 0, 0}, {3, 0, 0}}); // local: follows the owner
+    line.width = 0.4f;
+    line.color = Color{0, 0, 1, 1};
+
+    Image img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 0, 5.5f)), Color{1, 0.5f, 0.5f, 1}), 0.03f);
+    EXPECT_LT(colorDistance(at(img, Vec3(1.5f, 0, 9.5f)), Color{1, 0, 0, 1}), 0.02f);
+    EXPECT_LT(colorDistance(at(img, Vec3(2, -1.5f, 8)), Color{0, 0, 1, 1}), 0.02f);
+
+    // Switched off, the line is gone; the red wall shows again.
+    line.setEnabled(false);
+    img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(2, -1.5f, 8)), Color{1, 0, 0, 1}), 0.02f);
+}
+
+TEST_P(RendererTest, UiPassDrawsOnTopScaledFromReferenceUnits) {
+    box(Vec3(0, 0, 5), Color{0, 1, 0, 1}, true, Vec3(10, 10, 1));
+    GameObject& canvas = world.createObject("canvas");
+    canvas.addComponent<UiCanvas>().referenceSize = Vec2(120, 120); // the window is twice that
+    GameObject& panel = world.createObject("panel", &canvas.transform());
+    // 30 x 20 reference units at the bottom-left corner: 60 x 40 pixels.
+    auto& r = panel.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = Vec2(0, 0);
+    r.sizeDelta = Vec2(30, 20);
+    panel.addComponent<UiImage>().color = Color{1, 0, 0, 1};
+    GameObject& label = world.createObject("label", &canvas.transform());
+    label.addComponent<UiRect>().place(Vec2(0.5f, 1), Vec2(0, -20), Vec2(120, 30));
+    auto& text = label.addComponent<UiText>("Hello");
+    text.color = Color{0, 0, 0, 1};
+    text.fontSize = 20;
+
+    Image img = window->frame();
+    EXPECT_LT(colorDistance(img.average(2, kH - 38, 56, 36), Color{1, 0, 0, 1}), 0.01f);
+    EXPECT_LT(colorDistance(img.average(64, kH - 38, 20, 20), Color{0, 1, 0, 1}), 0.01f);
+    // The text region has dark glyph pixels on the green; outside it stays green.
+    int dark = 0;
+    for (int y = 10; y < 70; ++y)
+        for (int x = 40; x < 200; ++x)
+            if (img.pixel(x, y).g < 0.3f) ++dark;
+    EXPECT_GT(dark, 100);
+    EXPECT_LT(colorDistance(img.average(0, 100, 30, 30), Color{0, 1, 0, 1}), 0.01f);
+}
+
+TEST_P(RendererTest, ABrokenMeshIsSkippedAndTheFrameGoesOn) {
+    GameObject& g = world.createObject("broken");
+    g.transform().setPosition(Vec3(0, 0, 5));
+    Mesh broken = Mesh::fromData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 9});
+    g.addComponent<MeshRenderer>(std::make_shared<Mesh>(std::move(broken)));
+    box(Vec3(2, 0, 10), Color{1, 0, 0, 1});
+    Image img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(2, 0, 10)), Color{1, 0, 0, 1}), 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, RendererTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "GLES30" : "DesktopGL33";
+                         });
