@@ -1,0 +1,30 @@
+#include "game/stage/CablePartCtrl.h"
+
+#include "engine/math/Math.h"
+#include "engine/physics/ConfigurableJoint.h"
+
+void CablePartCtrl::setCableSize(float magnitude) {
+    // Single precision, in the order written: 30 parts, 950 and 1210 thousandths.
+    if (qv::ConfigurableJoint* joint = gameObject().getComponent<qv::ConfigurableJoint>()) {
+        joint->setAnchor(qv::Vec3(0, magnitude / -30.0f * 950.0f / 1000.0f, 0));
+        joint->setConnectedAnchor(qv::Vec3(0, magnitude / 30.0f * 950.0f / 1000.0f, 0));
+    }
+    if (cablePartLine)
+        cablePartLine->transform().setLocalScale(
+            qv::Vec3(1, magnitude / 30.0f * 1210.0f / 1000.0f * 1.5f, 1));
+}
+
+void CablePartCtrl::setCableSizeStart(qv::Vec3 length) {
+    if (!cablePartLine) return;
+    float l = glm::length(length);
+    cablePartLine->transform().setLocalScale(qv::Vec3(1, l / 1.6f * 1.5f, 1));
+    cablePartLine->transform().setLocalPosition(qv::Vec3(0, 0, 0));
+}
+
+void CablePartCtrl::setCableSizeEnd(qv::Vec3 length) {
+    if (!cablePartLine) return;
+    float l = glm::length(length);
+    float y = l / 1.5f * 1.5f;
+    cablePartLine->transform().setLocalScale(qv::Vec3(1, y, 1));
+    cablePartLine->transform().setLocalPosition(qv::Vec3(0, -(y - 0.5f), 0));
+}
