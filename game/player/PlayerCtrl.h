@@ -1,0 +1,158 @@
+#pragma once
+// The runner. It lives on the stage's player object and wears a model
+// (playerPrefab) hung under it. Every frame it drives the stage from its side:
+//
+//   1. flicks: mouse drags, swipes and the keyboard, only while playing
+//   2. nothing more until it has been placed on its cable (a frame after initialize)
+//   3. preparing: holds still on its cable until the cables have settled, then
+//      starts play; playing: shows the clock
+//   4. the camera
+//   5. while playing: the run step, span tracking, the goal and the end of the
+//      line, the speed lines, and the swing of the figure on turns
+//
+// A flick is classified into one of eight directions (JUMP_DIREC); the
+// direction table maps it and the current cable slot to the slot to jump to.
+// A jump runs two tweens of the same length: the run distance from take-off
+// to landing (the slot changes halfway), and the model along a straight line
+// with a lift and, for long flicks, a somersault.
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Template.h"
+#include "engine/math/Math.h"
+#include "game/characters/humanCtrl.h"
+#include "game/player/KeyFlick.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+class CableCtrl;
+class MainCtrl;
+class PowerTowerCtrl;
+class StageCtrl;
+
+class PlayerCtrl : public humanCtrl {
+public:
+    enum JUMP_DIREC : int { U = 0, UR = 1, R = 2, DR = 3, D = 4, DL = 5, L = 6, UL = 7 };
+
+    // One row of the direction table.
+    struct JumpRule {
+        const char* logText;
+        std::array<int, 6> target; // by current slot; -1: no jump from there
+        bool upFlg;                // a high arc
+        float scale;               // the take-off kick on the cable left behind
+        float x;                   // its sideways factor
+    };
+
+    // What a jump of a flick of length jumpSpeed at run speed `speed` does.
+    struct JumpPlan {
+        float speedBuf;  // the speed the forward offset is reckoned with (at least 3.5)
+        float forward;   // how much further along the target slot the landing lies
+        float jumpTime;  // length of both tweens, seconds
+        float lift;      // height of the arc at its middle
+        bool somersault; // one turn about the model's x axis
+        bool hop;        // the short hop rather than one of the three big jumps
+    };
+
+    // ---- Set in the scene and at run time
+    qv::Ref<qv::GameObject> playerObject;
+    qv::Template playerPrefab;
+    qv::Ref<qv::GameObject> playerModel;
+    bool jumpFlg = false;
+    bool dropFlg = false;
+    bool noDamageFlg = false;
+    bool voltFlg = false;
+    qv::Vec3 posHumanDelay{0, 0, 0};
+    qv::Vec3 posBuf{0, 0, 0};
+    qv::Vec3 posBufOld{0, 0, 0};
+    qv::Vec3 posBufOld2{0, 0, 0};
+    qv::Vec3 posBufCamera{0, 0, 0};
+    qv::Vec3 posBufCameraOld{0, 0, 0};
+    qv::Vec2 posBufCamera2D{0, 0};
+    qv::Vec3 mouseStartPos{0, 0, 0};
+    qv::Vec2 touchStartPos{0, 0};
+    float currentTimeBack = 0.0f;
+    float cross = 0.0f;
+    float playerAngleSpeed = 0.0f;
+    float playerAngle = 0.0f;
+
+    void update() override;
+
+    // ---- Set-up
+    // Prepares the runner on a freshly built stage: a new model, all flags
+    // down, and one frame later its place on the start tower's cable.
+    void initialize();
+    // Hangs a fresh model under the runner and rebuilds the ragdoll lists:
+    // the legs swing freely, the rest is kinematic, every bone collider off.
+    void makePrefab();
+
+    // ---- Flicks and jumps
+    // flickVector in hundredths of the screen height, y up.
+    void jumpToFlick(qv::Vec2 flickVector, float intervalTime);
+    void jumpToDirectionSet(JUMP_DIREC jumpDirec, float jumpSpeed, bool cableMoveFlg, bool upFlg);
+    void jumpToExec(int moveJumpToCableIndex, float jumpSpeed, bool cableMoveFlg, bool upFlg);
+    // The landing point on the target slot.
+    qv::Vec3 jumpPosGet(int moveJumpToCableIndex, float speedBuf, float jumpSpeed);
+
+    // ---- The camera
+    void CameraCalcInit();
+    void CameraCalc();
+
+    // ---- The rules, as plain arithmetic
+    static float Cross2D(float a_x, float a_y, float b_x, float b_y);
+    // The direction whose range holds `degrees` (bounds belong to the earlier
+    // row of the table); nothing for a value that is not a number.
+    static std::optional<JUMP_DIREC> directionOfAngle(float degrees);
+    // The direction of a flick; left and right swap while running backward.
+    static std::optional<JUMP_DIREC> classifyFlick(qv::Vec2 flickVector, float speed);
+    // The table row of a direction; null for a value outside the enumeration.
+    static const JumpRule* jumpRule(int jumpDirec);
+    static JumpPlan planJump(float speed, float jumpSpeed, bool upFlg);
+    // Height above the straight line at progress v of an arc of height h.
+    static float arcLift(float v, float h);
+
+    // The slope factor of a run step: never weaker than 1 either way.
+    static float slopeFactor(float velocity);
+    static float runSpeed(float speed, float velocity, float deltaTime, float baseSpeed);
+
+    // Half a unit behind the root, on the line from `ahead` through it.
+    static qv::Vec3 cameraTargetBehind(qv::Vec3 root, qv::Vec3 ahead);
+    // While falling: one unit from the root toward the previous target.
+    static qv::Vec3 cameraTargetFalling(qv::Vec3 root, qv::Vec3 previousTarget);
+    // Closes the gap to `target` with time constant `lag` seconds.
+    static qv::Vec3 follow(qv::Vec3 from, qv::Vec3 target, float deltaTime, float lag);
+    // (angleX, angleY) of a move of the camera target from `oldTarget` to `newTarget`.
+    static qv::Vec2 travelAngles(qv::Vec3 oldTarget, qv::Vec3 newTarget);
+
+    // One frame of the swing: the figure rolls about its running direction
+    // when the run turns, like a pendulum.
+    struct Swing {
+        float cross = 0.0f;
+        float angleSpeed = 0.0f;
+        float angle = 0.0f;
+    };
+    static void swingStep(Swing& swing, qv::Vec3 old2, qv::Vec3 old, qv::Vec3 now, float deltaTime,
+                          bool shocked);
+
+private:
+    void readFlicks(MainCtrl& main);
+    void place();
+    bool settleWait(MainCtrl& main, StageCtrl& stage);
+    void showClock(MainCtrl& main, StageCtrl& stage);
+    void runStep(StageCtrl& stage);
+    void trackSpan(StageCtrl& stage);
+    void goalTest(MainCtrl& main, StageCtrl& stage);
+    void endOfLineTest(MainCtrl& main, StageCtrl& stage);
+    void speedLines(MainCtrl& main);
+    void swing();
+
+    StageCtrl* currentStage() const;
+    CableCtrl* cableOf(const qv::GameObject* tower, int slot) const;
+    CableCtrl* cableOf(const qv::Ref<qv::GameObject>& tower, int slot) const {
+        return cableOf(tower.get(), slot);
+    }
+    void playJumpSound();
+
+    KeyFlick keyFlick_;
+    int shownSecond_ = -1; // the clock second last traced
+};
