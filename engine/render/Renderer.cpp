@@ -679,6 +679,10 @@ Image Renderer::readPixels() const {
     return img;
 }
 
+void Renderer::finish() {
+    impl_->gl.Finish();
+}
+
 const Renderer::Stats& Renderer::stats() const {
     return impl_->stats;
 }

@@ -41,6 +41,8 @@ public:
     void drawOverlay(const DrawList2D& list);
     // Waits for the frame and reads it back (top row first, alpha forced to 1).
     Image readPixels() const;
+    // Waits until the GPU (or the software rasteriser) has finished the frame.
+    void finish();
 
     const Stats& stats() const;
     // Where the renderer reports what it had to skip (a broken mesh, say).
