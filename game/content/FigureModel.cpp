@@ -93,7 +93,7 @@ const std::vector<Bone>& bodyPlan() {
     // clang-format off
     //  name          parent        position                bind turn       body            body size                body centre          mass   limits (lowX, highX, Y, Z)
     static const std::vector<Bone> plan{
-        {"Root_M",     nullptr,     {0, 0.772f, 0},         {0, 0, 0},      Shape::Box,     {0.15f, 0.09f, 0.10f},   {0, 0, 0},           10.0f, {0, 0, 0, 0},
+        {"Root_M",     nullptr,     {0, 0.752f, 0},         {0, 0, 0},      Shape::Box,     {0.15f, 0.09f, 0.10f},   {0, 0, 0},           10.0f, {0, 0, 0, 0},
          {{Shape::Box, {0.15f, 0.09f, 0.10f}, {0, 0, 0}, Cloth::Trousers}}},
         {"Spine1_M",   "Root_M",    {0, 0.04f, 0},          {8, 0, 0},      Shape::Box,     {0.16f, 0.21f, 0.10f},   {0, 0.105f, 0},      14.0f, {-25, 35, 25, 20},
          {{Shape::Box, {0.16f, 0.21f, 0.10f}, {0, 0.105f, 0}, Cloth::Shirt},
