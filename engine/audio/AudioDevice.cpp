@@ -1,5 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/platform/DriverAllocationScope.h"
+
 #include <SDL.h>
 #include <fmt/format.h>
 
@@ -77,6 +79,7 @@ std::unique_ptr<AudioDevice> AudioDevice::open(AudioMixer& mixer, std::string& w
                                                std::string& error) {
     std::unique_ptr<AudioDevice> d(new AudioDevice());
     d->mixer_ = &mixer;
+    DriverAllocationScope drivers;
     SDL_AudioDeviceID id = 0;
     SDL_AudioSpec got{};
     std::string firstError;
@@ -121,6 +124,7 @@ std::unique_ptr<AudioDevice> AudioDevice::open(AudioMixer& mixer, std::string& w
 }
 
 AudioDevice::~AudioDevice() {
+    DriverAllocationScope drivers;
     if (id_) SDL_CloseAudioDevice(id_);
     if (initialisedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "engine/platform/DriverAllocationScope.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace qv {
 
@@ -146,6 +148,7 @@ struct SdlPlatform::Impl {
     DrawList2D overlay;
 
     ~Impl() {
+        DriverAllocationScope drivers;
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -157,7 +160,10 @@ SdlPlatform::SdlPlatform()
 
 SdlPlatform::~SdlPlatform() {
     // The GL objects go while their context is still there.
-    renderer_.reset();
+    {
+        DriverAllocationScope drivers;
+        renderer_.reset();
+    }
     if (world_) {
         world_->system<RenderSystem>().setBackendAttached(false);
         if (AudioSystem* a = world_->findSystem<AudioSystem>()) a->closeDevice();
@@ -182,12 +188,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     }
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->options_ = options;
+    std::optional<DriverAllocationScope> drivers;
+    drivers.emplace();
 
     // A touch is a touch: no mouse events made up from touches (and none the
     // other way round), so a tap never counts twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = fmt::format("cannot start SDL video: {}", SDL_GetError());
         return nullptr;
@@ -246,6 +253,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     p->vsyncOn_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     p->rendererInfo_ = p->renderer_->description();
+    drivers.reset();
 
     p->world_ = &world;
     p->renderer_->setWarningSink([w = &world](const std::string& text) { w->log().warning(text); });
@@ -276,7 +284,13 @@ bool SdlPlatform::runFrame() {
     uint64_t t = SDL_GetPerformanceCounter();
     SDL_Event s;
     EventTranslator::Output out;
-    while (SDL_PollEvent(&s)) {
+    for (;;) {
+        bool got;
+        {
+            DriverAllocationScope drivers;
+            got = SDL_PollEvent(&s) != 0;
+        }
+        if (!got) break;
         PlatformEvent e;
         if (!toPlatformEvent(s, e)) continue;
         if (e.type == PlatformEvent::Type::SizeChanged) updateSize();
@@ -320,6 +334,7 @@ bool SdlPlatform::runFrame() {
     timing_.prepare = msSince(t);
 
     t = SDL_GetPerformanceCounter();
+    DriverAllocationScope drivers;
     renderer_->beginFrame(drawW_, drawH_);
     renderer_->drawScene(impl_->frame);
     renderer_->drawOverlay(impl_->overlay);

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Image.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -10,8 +11,18 @@ namespace qv {
 
 void RenderSystem::frameStep(float) {
     if (backendAttached_ || captures_.empty()) return;
-    for (const std::string& path : captures_)
-        world_->log().errorf("screen capture needs a window: {} not written", path);
+    // Headless there is no picture to take: the file still appears, plain in
+    // the sky's horizon colour at the screen's size, and the log says so.
+    const Input& in = world_->input();
+    Image plain(in.screenWidth(), in.screenHeight(), settings_.sky.horizon);
+    for (const std::string& path : captures_) {
+        std::string error;
+        if (plain.writePng(path, error)) {
+            world_->log().infof("screen capture (headless, a plain picture): {}", path);
+        } else {
+            world_->log().errorf("screen capture failed: {}", error);
+        }
+    }
     captures_.clear();
 }
 

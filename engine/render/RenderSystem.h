@@ -2,8 +2,8 @@
 // The world's rendering state: the scene-wide light, fog and sky (a scene may
 // change them at any time), and the requests for screen captures. It gathers
 // each frame's cameras, meshes and lines into a RenderFrame, which a GPU
-// backend then draws; without one (headless) nothing is drawn and capture
-// requests are answered with an error line.
+// backend then draws; without one (headless) nothing is drawn and a capture
+// writes a plain picture (see frameStep).
 #include "engine/core/WorldSystem.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSettings.h"
@@ -40,7 +40,7 @@ public:
     bool hasCaptureRequests() const { return !captures_.empty(); }
 
     // Whether a GPU backend draws this world's frames; without one, capture
-    // requests are refused in the frame they were made.
+    // requests are answered in the frame they were made with a plain picture.
     void setBackendAttached(bool on) { backendAttached_ = on; }
     bool backendAttached() const { return backendAttached_; }
     void frameStep(float dt) override;

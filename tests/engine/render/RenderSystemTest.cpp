@@ -1,0 +1,80 @@
+#include "engine/render/RenderSystem.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Image.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace qv;
+
+TEST(RenderSystem, GathersWhatIsShownFromTheWorld) {
+    World w;
+    GameObject& cam = w.createObject("cam");
+    cam.transform().setPosition(Vec3(0, 5, 0));
+    cam.addComponent<Camera>().fieldOfView = 40;
+    auto mesh = std::make_shared<Mesh>(Mesh::box());
+    w.createObject("shown").addComponent<MeshRenderer>(mesh);
+    w.createObject("off").addComponent<MeshRenderer>(mesh).setEnabled(false);
+    GameObject& hidden = w.createObject("hidden");
+    hidden.addComponent<MeshRenderer>(mesh);
+    hidden.setActive(false);
+
+    // Local points follow the owner's pose and scale; world points do not.
+    GameObject& part = w.createObject("part");
+    part.transform().setPosition(Vec3(10, 0, 0));
+    part.transform().setLocalScale(Vec3(1, 3, 1));
+    part.transform().setEulerAngles(Vec3(0, 0, 90)); // +Y turns to -X
+    auto& local = part.addComponent<LineRenderer>();
+    local.setPositions({{0, -1, 0}, {0, 1, 0}});
+    auto& world = w.createObject("w").addComponent<LineRenderer>();
+    world.useWorldSpace = true;
+    world.setPositions({{1, 2, 3}, {4, 5, 6}});
+    world.width = 0.5f;
+    w.createObject("one point").addComponent<LineRenderer>().setPositions({{0, 0, 0}});
+
+    RenderFrame f;
+    EXPECT_TRUE(w.system<RenderSystem>().buildFrame(f, 0.5f));
+    EXPECT_EQ(f.meshes.size(), 1u);
+    EXPECT_EQ(f.camera.position, Vec3(0, 5, 0));
+    EXPECT_FLOAT_EQ(f.camera.fieldOfView, 40.0f);
+    EXPECT_FLOAT_EQ(f.camera.aspect, 0.5f);
+    ASSERT_EQ(f.lines.size(), 2u);
+    EXPECT_NEAR(f.lines[0].points[0].x, 13.0f, 1e-4f);
+    EXPECT_NEAR(f.lines[0].points[1].x, 7.0f, 1e-4f);
+    EXPECT_EQ(f.lines[1].points[1], Vec3(4, 5, 6));
+    EXPECT_FLOAT_EQ(f.lines[1].width, 0.5f);
+
+    // Settings changed at run time reach the next frame.
+    w.system<RenderSystem>().setAmbient(Color{1, 0, 0, 1});
+    w.system<RenderSystem>().buildFrame(f, 1.0f);
+    EXPECT_EQ(f.settings.ambient, (Color{1, 0, 0, 1}));
+}
+
+TEST(RenderSystem, HeadlessCapturesWriteAPlainPictureAndSaySo) {
+    World w;
+    w.input().setScreenSize(320, 200);
+    std::vector<std::string> lines;
+    w.log().addSink([&](LogLevel, const std::string& t) { lines.push_back(t); });
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("qv-cap-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    w.system<RenderSystem>().requestCapture(dir + "/shot.png");
+    w.system<RenderSystem>().requestCapture(dir + "/missing/folder/shot.png");
+    w.tick(1.0f / 60);
+
+    Image img;
+    std::string error;
+    ASSERT_TRUE(Image::readPng(dir + "/shot.png", img, error)) << error;
+    EXPECT_EQ(img.width(), 320);
+    EXPECT_EQ(img.height(), 200);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("plain picture"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("screen capture failed"), std::string::npos) << lines[1];
+    EXPECT_FALSE(w.system<RenderSystem>().hasCaptureRequests());
+    std::filesystem::remove_all(dir);
+}
