@@ -441,6 +441,8 @@ struct PhysicsWorld::Impl {
             b.builtSettleDamping = settle;
         }
         btRigidBody& body = *b.body;
+        // Only kinematic bodies read a motion state; dynamic ones are read back directly.
+        body.setMotionState(dynamic ? nullptr : &b.motion);
         body.setCollisionShape(b.shape);
         int flags = body.getCollisionFlags() &
                     ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
