@@ -5,10 +5,14 @@
 
 namespace {
 
-template <class T> void collect(qv::GameObject* root, std::vector<qv::Ref<T>>& out) {
-    if (!root) return;
-    for (T* c : root->getComponentsInChildren<T>(false))
+// Every T on `g` and its active descendants. A model on its way out (a new
+// one is hung up in the same frame the old one is destroyed) is left out.
+template <class T> void collect(qv::GameObject* g, std::vector<qv::Ref<T>>& out) {
+    if (!g || !g->activeInHierarchy() || g->destroyRequested()) return;
+    for (T* c : g->getComponents<T>())
         out.emplace_back(c);
+    for (qv::Transform* child : g->transform().children())
+        collect(&child->gameObject(), out);
 }
 
 template <class T> void setCollidersEnabled(const humanCtrl::RagdollLists<T>& lists, bool on) {
