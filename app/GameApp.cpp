@@ -34,15 +34,13 @@ std::string stagesFolder() {
     return std::string(QV_DATA_DIR) + "/stages";
 }
 
-// Centre of the topmost active, interactable button whose object has that name.
+// Centre of the topmost active, interactable button whose object has that
+// name and that a press can reach (not in a view on its way out).
 std::optional<qv::Vec2> findButton(qv::World& world, const std::string& name) {
-    std::optional<qv::Vec2> found;
-    for (const auto& e : world.system<qv::UiSystem>().elements()) {
-        if (e.object->name() != name) continue;
-        auto* b = e.object->getComponent<qv::UiButton>();
-        if (b && b->interactable && b->isActiveAndEnabled()) found = e.rect.center();
-    }
-    return found;
+    qv::UiSystem& ui = world.system<qv::UiSystem>();
+    qv::UiButton* b = ui.findButton(name);
+    if (!b) return std::nullopt;
+    return ui.screenRect(b->gameObject()).center();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/ui/Painter.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
@@ -23,13 +24,23 @@ bool hasCanvasAbove(const GameObject& g) {
     return false;
 }
 
-void walk(GameObject& g, const Rect& parent, float scale, std::vector<UiSystem::Element>& out) {
+void walk(GameObject& g, const Rect& parent, float scale, float alpha, bool interactive,
+          std::vector<UiSystem::Element>& out) {
     if (!g.activeSelf() || g.destroyRequested()) return;
     Rect r = parent;
     if (UiRect* rt = g.getComponent<UiRect>()) r = rt->resolve(parent, scale);
-    out.push_back({&g, r, scale});
+    if (UiGroup* group = g.getComponent<UiGroup>(); group && group->enabled()) {
+        alpha *= group->alpha;
+        interactive = interactive && group->interactable;
+    }
+    out.push_back({&g, r, scale, alpha, interactive});
     for (Transform* c : g.transform().children())
-        walk(c->gameObject(), r, scale, out);
+        walk(c->gameObject(), r, scale, alpha, interactive, out);
+}
+
+Color faded(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
 }
 
 Color multiply(Color a, Color b) {
@@ -66,8 +77,18 @@ std::vector<UiSystem::Element> UiSystem::elements() const {
         return a->sortOrder < b->sortOrder;
     });
     for (UiCanvas* c : canvases)
-        walk(c->gameObject(), Rect{0, 0, w, h}, c->scaleFor(w, h), out);
+        walk(c->gameObject(), Rect{0, 0, w, h}, c->scaleFor(w, h), 1.0f, true, out);
     return out;
+}
+
+UiButton* UiSystem::findButton(const std::string& name) const {
+    UiButton* found = nullptr;
+    for (const Element& e : elements()) {
+        if (!e.interactive || e.object->name() != name) continue;
+        UiButton* b = e.object->getComponent<UiButton>();
+        if (b && b->interactable && b->enabled()) found = b;
+    }
+    return found;
 }
 
 Rect UiSystem::screenRect(const GameObject& element) {
@@ -108,6 +129,7 @@ void UiSystem::handlePointers(const std::vector<Element>& elems) {
     };
     std::vector<Target> targets;
     for (const Element& e : elems) {
+        if (!e.interactive) continue; // presses pass through a view that is going away
         UiButton* b = e.object->getComponent<UiButton>();
         if (b && !b->enabled()) b = nullptr;
         UiImage* img = e.object->getComponent<UiImage>();
@@ -174,7 +196,7 @@ void UiSystem::buildDrawList(DrawList2D& out) {
     for (const Element& e : elements()) {
         GameObject& g = *e.object;
         if (UiImage* img = g.getComponent<UiImage>(); img && img->enabled()) {
-            Color c = img->color;
+            Color c = faded(img->color, e.alpha);
             if (UiButton* b = g.getComponent<UiButton>(); b && b->enabled())
                 c = multiply(c, b->currentTint());
             if (img->sprite) {
@@ -194,7 +216,7 @@ void UiSystem::buildDrawList(DrawList2D& out) {
             if (f) {
                 TextStyle s;
                 s.size = t->fontSize * e.scale;
-                s.color = t->color;
+                s.color = faded(t->color, e.alpha);
                 s.align = t->alignment;
                 s.verticalAlign = t->verticalAlignment;
                 s.lineSpacing = t->lineSpacing;

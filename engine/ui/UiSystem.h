@@ -13,11 +13,13 @@
 #include "engine/ui/Rect.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qv {
 
 class GameObject;
+class UiButton;
 class World;
 
 class UiSystem final : public WorldSystem {
@@ -50,10 +52,16 @@ public:
     struct Element {
         GameObject* object;
         Rect rect;
-        float scale; // pixels per reference unit
+        float scale;             // pixels per reference unit
+        float alpha = 1.0f;      // product of the UiGroup alphas above and on it
+        bool interactive = true; // no UiGroup on the way turns presses away
     };
     // Every active UI element in drawing order.
     std::vector<Element> elements() const;
+
+    // The topmost active, interactable button whose object has that name and
+    // that presses can reach (no UiGroup above turns them away); null if none.
+    UiButton* findButton(const std::string& name) const;
 
 private:
     void handlePointers(const std::vector<Element>& elements);
