@@ -106,10 +106,17 @@ public:
     bool end_array() override { return close(); }
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& ex) override {
-        // The library's text starts with "[json.exception.parse_error.101] parse error at ...".
+        // The library's text starts with its own tag: "[json.exception.parse_error.101] ...".
         std::string what = ex.what();
-        auto p = what.find("parse error");
-        if (p != std::string::npos) what = what.substr(p);
+        if (!what.empty() && what[0] == '[') {
+            auto close = what.find("] ");
+            if (close != std::string::npos) what = what.substr(close + 2);
+        }
+        // Syntax errors say where already ("parse error at line 3, column 7: ...").
+        if (what.rfind("parse error at line", 0) == 0) {
+            error = what;
+            return false;
+        }
         return failAt(position, what);
     }
 
