@@ -1,0 +1,48 @@
+#include "game/stage/CableMeasure.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "game/stage/CableCtrl.h"
+
+#include <algorithm>
+#include <cmath>
+
+CableShape measureCable(const CableCtrl& cable) {
+    CableShape r;
+    if (cable.cablePos.size() < 2 || !cable.cablePos[0] || !cable.cablePos[1]) return r;
+    qv::Vec3 s = cable.cablePos[0]->transform().position();
+    qv::Vec3 e = cable.cablePos[1]->transform().position();
+    qv::Vec3 d = e - s;
+    r.span = glm::length(d);
+    if (r.span <= 0) return r;
+    float dd = glm::dot(d, d);
+    float below = 0.0f;
+    auto sample = [&](qv::Vec3 p) {
+        if (!qv::math::isFinite(p)) {
+            r.finite = false;
+            return;
+        }
+        float t = std::clamp(glm::dot(p - s, d) / dd, 0.0f, 1.0f);
+        below = std::max(below, (s + d * t).y - p.y);
+    };
+    float segment = r.span / 30.0f;
+    auto joint = [&](const qv::ConfigurableJoint* j) {
+        if (!j || !j->connectedBody()) return;
+        qv::Vec3 a = j->anchorWorld(), b = j->connectedAnchorWorld();
+        sample(a);
+        float gap = glm::length(a - b);
+        if (!std::isfinite(gap))
+            r.finite = false;
+        else
+            r.worstJointGap = std::max(r.worstJointGap, gap / segment);
+    };
+    for (const auto& part : cable.cableParts) {
+        if (!part) continue;
+        sample(part->transform().position());
+        if (!qv::math::isFinite(part->transform().rotation())) r.finite = false;
+        joint(part->getComponent<qv::ConfigurableJoint>());
+    }
+    joint(cable.cablePos[1]->getComponent<qv::ConfigurableJoint>());
+    r.sagPercent = below / r.span * 100.0f;
+    return r;
+}
