@@ -2,17 +2,44 @@
 
 #include "engine/core/World.h"
 #include "game/content/GameScene.h"
+#include "game/content/PhysicsLayers.h"
+#include "game/content/StageFile.h"
+#include "game/content/StageTemplate.h"
+#include "game/ui/UIManager.h"
 
-bool registerGameContent(qv::World& world, const GameContentOptions&, std::string&) {
-    // The controller's stage templates. Stand-ins until the stages are read
-    // from the stage files: the title stage, then the three play stages.
-    qv::Template titleStage = placeholderStage("TitleStage");
-    std::vector<qv::Template> stages{placeholderStage("Stage1"), placeholderStage("Stage2"),
-                                     placeholderStage("Stage3")};
+#include <vector>
 
+namespace {
+
+// The title stage, then the play stages in the order of their buttons.
+const char* const kStageFiles[] = {"title.json", "stage1.json", "stage2.json", "stage3.json"};
+
+} // namespace
+
+bool registerGameContent(qv::World& world, const GameContentOptions& options, std::string& error) {
+    std::string dir =
+        options.stagesDir.empty() ? std::string(QV_DATA_DIR) + "/stages" : options.stagesDir;
+    std::vector<qv::Template> templates;
+    for (const char* name : kStageFiles) {
+        StageData data;
+        if (!readStageFile(dir + "/" + name, data, error)) return false;
+        bool shouldBeTitle = templates.empty();
+        if (data.title != shouldBeTitle) {
+            error = dir + "/" + name + ": title: " +
+                    (shouldBeTitle ? "the title stage must say \"title\": true"
+                                   : "only the title stage may say \"title\": true");
+            return false;
+        }
+        templates.push_back(stageTemplate(data));
+    }
+    qv::Template titleStage = templates.front();
+    std::vector<qv::Template> stages(templates.begin() + 1, templates.end());
+
+    configurePhysics(world);
     world.registerScene(kGameSceneName, [titleStage, stages](qv::World& w) {
         buildGameScene(w, titleStage, stages);
     });
-    world.registerScene("UI_Scene", [](qv::World&) {});
+    world.registerScene(
+        "UI_Scene", [](qv::World& w) { w.createObject("UIManager").addComponent<UIManager>(); });
     return true;
 }

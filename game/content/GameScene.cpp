@@ -1,6 +1,7 @@
 #include "game/content/GameScene.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiCanvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
@@ -12,6 +13,8 @@
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
                     const std::vector<qv::Template>& stages) {
     qv::GameObject& camera = world.createObject("Main Camera");
+    // The eye the renderer draws through; far enough to see the horizon's hills.
+    camera.addComponent<qv::Camera>().farClip = 1500.0f;
     camera.transform().setPosition(qv::Vec3(0, 5, -10));
 
     // The title logo: its pieces scatter around this object and assemble at its origin.

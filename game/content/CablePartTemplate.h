@@ -1,0 +1,40 @@
+#pragma once
+// The cable part template and the anchors' physical set-up.
+//
+// The values were tuned on the raw chain (30 links, 8 solver passes of 10
+// iterations per 1/60 s step) so that, for spans of 12 to 30 units in any
+// direction and slope, a cable hangs 2 to 10 % of its span below the straight
+// line, the six cables of a tower settle within 2 s, and a landing kick
+// leaves every joint closed to within 5 % of a segment:
+//
+//   - the part's own scale k shortens the joint reach of 0.95 of a thirtieth
+//     of the span to either side, giving a chain just longer than the span;
+//   - heavy damping (0.995 of the speed gone per second, 0.999 of the spin)
+//     and the settle damping of slow motion bring it to rest quickly;
+//   - the near anchor is turned so that its reach points along the cable
+//     (the sag then does not depend on the slope), and the far anchor holds
+//     the last part a little beyond itself, which cancels the fixed half
+//     unit by which the last part's joint reaches (the sag then does not
+//     depend on the span).
+#include "engine/core/Template.h"
+#include "engine/math/Math.h"
+
+namespace qv {
+class GameObject;
+}
+
+inline constexpr float kCablePartScale = 0.519f;
+inline constexpr float kCablePartMass = 0.2f;
+inline constexpr float kCablePartDrag = 0.995f;
+inline constexpr float kCablePartAngularDrag = 0.999f;
+// The far anchor's own joint anchor, along the cable (its local +z).
+inline constexpr float kFarAnchorReach = 0.2676f;
+// The part markers sit this far along the part's own y, to either side:
+// where its joints meet the neighbours' on a span of about 19 units.
+inline constexpr float kCableMarkerOffset = 0.6f;
+inline constexpr float kCableLineWidth = 0.07f;
+
+qv::Template cablePartTemplate();
+
+// Fills a cable object: its CableCtrl and the two kinematic anchors.
+void buildCable(qv::GameObject& cable);

@@ -1,0 +1,137 @@
+#include "game/content/StageTemplate.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/characters/EnemyCtrl.h"
+#include "game/characters/EnemyVoltCtrl.h"
+#include "game/content/CablePartTemplate.h"
+#include "game/content/FigureModel.h"
+#include "game/content/Landscape.h"
+#include "game/content/StageFile.h"
+#include "game/content/StageFog.h"
+#include "game/content/TowerModel.h"
+#include "game/player/PlayerCtrl.h"
+#include "game/stage/PowerTowerCtrl.h"
+#include "game/stage/StageCtrl.h"
+
+#include <fmt/format.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What every instance of one stage shares: the data and the meshes.
+struct Prepared {
+    StageData data;
+    StageTemplateOptions options;
+    std::vector<std::shared_ptr<const qv::Mesh>> towerMeshes; // by tower
+    std::shared_ptr<const qv::Mesh> insulators;
+    std::shared_ptr<const LandscapeMeshes> land;
+};
+
+void buildStage(qv::GameObject& root, const Prepared& p) {
+    const StageData& d = p.data;
+    const int n = static_cast<int>(d.towers.size());
+
+    StageCtrl& stage = root.addComponent<StageCtrl>();
+    stage.goalIndex = d.goalIndex;
+    stage.sunLightR = d.sunLightR;
+    stage.sunLightG = d.sunLightG;
+    stage.sunLightB = d.sunLightB;
+    stage.skyBox = d.skyBox;
+    root.addComponent<StageFog>().fog = d.fog;
+    qv::GameObject& sun = root.createChild("SunLight");
+    sun.transform().setLocalEulerAngles(qv::Vec3(50, -30, 0));
+    stage.sunLight = &sun;
+
+    qv::Material steel;
+    steel.baseColor = qv::Color{0.6f, 0.62f, 0.65f, 1};
+    qv::Material glaze;
+    glaze.baseColor = qv::Color{0.32f, 0.52f, 0.44f, 1};
+
+    std::vector<qv::GameObject*> towers;
+    for (int k = 0; k < n; ++k) {
+        qv::GameObject& t = root.createChild(fmt::format("PowerTower{:02}", k));
+        t.transform().setLocalPosition(d.towers[static_cast<size_t>(k)]);
+        t.transform().setLocalEulerAngles(qv::Vec3(0, stageTowerYaw(d, k), 0));
+        PowerTowerCtrl& pt = t.addComponent<PowerTowerCtrl>();
+        pt.distance.assign(6, 0.0f);
+        if (p.options.visuals) {
+            t.createChild("Steel").addComponent<qv::MeshRenderer>(
+                p.towerMeshes[static_cast<size_t>(k)], steel);
+            t.createChild("Insulators").addComponent<qv::MeshRenderer>(p.insulators, glaze);
+        }
+        for (int s = 0; s < 6; ++s) {
+            qv::GameObject& a = t.createChild(fmt::format("CablePos{}", s));
+            a.transform().setLocalPosition(qv::Vec3(d.anchors[s].x, d.anchors[s].y, 0));
+            pt.cablePos.emplace_back(&a);
+            // Cables hang from the stage root, unturned: their own yaw is their heading.
+            qv::GameObject& cable = root.createChild(fmt::format("Cable{:02}_{}", k, s));
+            buildCable(cable);
+            pt.cables.emplace_back(&cable);
+        }
+        towers.push_back(&t);
+    }
+    // The row's links, as the stage's set-up writes them too: the towers can
+    // face along the row whichever of the two sets up first.
+    for (int k = 0; k < n; ++k) {
+        PowerTowerCtrl* pt = towers[static_cast<size_t>(k)]->getComponent<PowerTowerCtrl>();
+        pt->index = k;
+        if (k + 1 < n) pt->nextPowerTower = towers[static_cast<size_t>(k + 1)];
+        if (k > 0) pt->prevPowerTower = towers[static_cast<size_t>(k - 1)];
+        stage.powerTowers.emplace_back(towers[static_cast<size_t>(k)]);
+    }
+    stage.startPowerTower = towers[static_cast<size_t>(d.startTower)];
+
+    if (p.options.runner) {
+        qv::GameObject& player = root.createChild("Player");
+        PlayerCtrl& runner = player.addComponent<PlayerCtrl>();
+        runner.playerPrefab = playerModelTemplate();
+        runner.dropEffect = dropEffectTemplate();
+        runner.moveActiveCableIndex = d.runnerSlot;
+        runner.baseSpeed = d.runnerBaseSpeed;
+        qv::BoxCollider& body = player.addComponent<qv::BoxCollider>();
+        body.setSize(qv::Vec3(0.5f, 1.6f, 0.5f));
+        body.setCenter(qv::Vec3(0, 0.8f, 0));
+        stage.player = &player;
+    }
+    if (p.options.hazards) {
+
+        for (int i = 0; i < d.walkingFigures; ++i) {
+            qv::GameObject& e = root.createChild(fmt::format("Enemy{:02}", i));
+            e.addComponent<EnemyCtrl>();
+            e.addComponent<qv::BoxCollider>().setSize(qv::Vec3(0.5f, 1.6f, 0.5f));
+            stage.enemys.emplace_back(&e);
+        }
+        for (int i = 0; i < d.pulses; ++i) {
+            qv::GameObject& v = root.createChild(fmt::format("EnemyVolt{:02}", i));
+            v.addComponent<EnemyVoltCtrl>();
+            v.addComponent<qv::BoxCollider>().setSize(qv::Vec3(0.6f));
+            stage.enemyVolts.emplace_back(&v);
+        }
+    }
+    if (p.options.visuals) buildLandscape(root, d, *p.land);
+}
+
+} // namespace
+
+qv::Template stageTemplate(const StageData& stage, StageTemplateOptions options) {
+    auto p = std::make_shared<Prepared>();
+    p->data = stage;
+    p->options = options;
+    if (options.visuals) {
+        scatterDecoration(p->data);
+        std::map<float, std::shared_ptr<const qv::Mesh>> byHeight;
+        for (const qv::Vec3& t : p->data.towers) {
+            auto& mesh = byHeight[t.y];
+            if (!mesh) mesh = towerMesh(p->data.anchors, t.y);
+            p->towerMeshes.push_back(mesh);
+        }
+        p->insulators = insulatorMesh(p->data.anchors);
+        p->land = makeLandscapeMeshes(p->data);
+    }
+    std::shared_ptr<const Prepared> shared = p;
+    return qv::Template{stage.name, [shared](qv::GameObject& root) { buildStage(root, *shared); }};
+}

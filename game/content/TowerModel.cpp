@@ -1,0 +1,145 @@
+#include "game/content/TowerModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The length the insulator string hangs below its arm.
+constexpr float kInsulator = 1.2f;
+constexpr float kBeam = 0.09f; // thickness of the steel members
+
+// A box of `thickness` from a to b.
+void beam(qv::Mesh& m, qv::Vec3 a, qv::Vec3 b, float thickness) {
+    qv::Vec3 d = b - a;
+    float len = glm::length(d);
+    if (len < 1e-4f) return;
+    qv::Vec3 dir = d / len;
+    qv::Vec3 y(0, 1, 0);
+    qv::Quat q = qv::math::identity();
+    float c = glm::dot(y, dir);
+    if (c < -0.9999f)
+        q = qv::math::angleAxis(180.0f, qv::Vec3(1, 0, 0));
+    else if (c < 0.9999f)
+        q = qv::math::angleAxis(std::acos(c) * qv::kRad2Deg, glm::cross(y, dir));
+    qv::Mat4 t = glm::mat4_cast(q);
+    t[0] *= thickness;
+    t[1] *= len;
+    t[2] *= thickness;
+    t[3] = qv::Vec4((a + b) * 0.5f, 1.0f);
+    m.append(qv::Mesh::box(), t);
+}
+
+struct Profile {
+    float baseY, waistY, headY, topY;
+    float baseW, waistW, headW;
+    // Half width of the leg square at height y.
+    float at(float y) const {
+        if (y <= waistY) return baseW + (waistW - baseW) * (y - baseY) / (waistY - baseY);
+        if (y <= headY) return waistW + (headW - waistW) * (y - waistY) / (headY - waistY);
+        return headW;
+    }
+};
+
+Profile profileOf(const StageData::Anchor (&anchors)[6], float baseHeight) {
+    float top = 0, low = 1e9f;
+    for (const auto& a : anchors) {
+        top = std::max(top, a.y);
+        low = std::min(low, a.y);
+    }
+    Profile p;
+    p.baseY = -baseHeight;
+    p.waistY = low + kInsulator - 1.5f;
+    p.headY = top + kInsulator + 0.6f;
+    p.topY = p.headY + 2.2f;
+    p.baseW = 2.6f + 0.08f * (p.waistY - p.baseY);
+    p.waistW = 0.9f;
+    p.headW = 0.7f;
+    return p;
+}
+
+// One square ring of members at height y, and the legs and X braces down to y0.
+void panel(qv::Mesh& m, const Profile& p, float y0, float y1) {
+    float w0 = p.at(y0), w1 = p.at(y1);
+    qv::Vec3 lo[4] = {{w0, y0, w0}, {-w0, y0, w0}, {-w0, y0, -w0}, {w0, y0, -w0}};
+    qv::Vec3 hi[4] = {{w1, y1, w1}, {-w1, y1, w1}, {-w1, y1, -w1}, {w1, y1, -w1}};
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        beam(m, lo[i], hi[i], kBeam * 1.6f); // leg
+        beam(m, hi[i], hi[j], kBeam);        // ring
+        beam(m, lo[i], hi[j], kBeam * 0.7f); // braces
+        beam(m, lo[j], hi[i], kBeam * 0.7f);
+    }
+}
+
+qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight) {
+    qv::Mesh m;
+    Profile p = profileOf(anchors, baseHeight);
+    // The body below the arms, in panels about as tall as they are wide.
+    float y = p.baseY;
+    while (y < p.waistY - 0.01f) {
+        float h = std::max(1.6f, 1.3f * p.at(y));
+        float next = std::min(p.waistY, y + h);
+        if (p.waistY - next < 0.8f) next = p.waistY;
+        panel(m, p, y, next);
+        y = next;
+    }
+    // The head that carries the arms.
+    int headPanels = std::max(2, static_cast<int>(std::round((p.headY - p.waistY) / 1.6f)));
+    for (int i = 0; i < headPanels; ++i)
+        panel(m, p, p.waistY + (p.headY - p.waistY) * i / headPanels,
+              p.waistY + (p.headY - p.waistY) * (i + 1) / headPanels);
+    // The peak.
+    qv::Vec3 tip(0, p.topY, 0);
+    float w = p.headW;
+    qv::Vec3 c[4] = {{w, p.headY, w}, {-w, p.headY, w}, {-w, p.headY, -w}, {w, p.headY, -w}};
+    for (int i = 0; i < 4; ++i) {
+        beam(m, c[i], tip, kBeam * 1.3f);
+        beam(m, c[i], c[(i + 1) % 4], kBeam);
+    }
+    // A cross arm for every anchor: two chords from the tower face out to a
+    // point above the anchor, braced.
+    for (const auto& a : anchors) {
+        float armY = a.y + kInsulator;
+        float side = a.x > 0 ? 1.0f : -1.0f;
+        float face = p.at(armY);
+        qv::Vec3 tipTop(a.x, armY + 0.05f, 0);
+        qv::Vec3 rootFrontLow(side * face, armY - 0.35f, face);
+        qv::Vec3 rootBackLow(side * face, armY - 0.35f, -face);
+        qv::Vec3 rootFrontHigh(side * face, armY + 0.45f, face);
+        qv::Vec3 rootBackHigh(side * face, armY + 0.45f, -face);
+        beam(m, rootFrontLow, tipTop, kBeam);
+        beam(m, rootBackLow, tipTop, kBeam);
+        beam(m, rootFrontHigh, tipTop, kBeam);
+        beam(m, rootBackHigh, tipTop, kBeam);
+        qv::Vec3 mid = (rootFrontLow + rootBackLow) * 0.5f * 0.5f + tipTop * 0.5f;
+        beam(m, rootFrontHigh, mid, kBeam * 0.6f);
+        beam(m, rootBackHigh, mid, kBeam * 0.6f);
+    }
+    return m.flatShaded();
+}
+
+qv::Mesh buildInsulators(const StageData::Anchor (&anchors)[6]) {
+    qv::Mesh m;
+    for (const auto& a : anchors) {
+        qv::Vec3 foot(a.x, a.y, 0);
+        beam(m, foot, foot + qv::Vec3(0, kInsulator, 0), 0.05f);
+        for (int i = 0; i < 5; ++i) {
+            qv::Mat4 t(1.0f);
+            t[3] = qv::Vec4(foot + qv::Vec3(0, 0.2f + 0.2f * static_cast<float>(i), 0), 1.0f);
+            m.append(qv::Mesh::cylinder(0.14f, 0.06f, 10), t);
+        }
+    }
+    return m.flatShaded();
+}
+
+} // namespace
+
+std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight) {
+    return std::make_shared<const qv::Mesh>(buildTower(anchors, baseHeight));
+}
+
+std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6]) {
+    return std::make_shared<const qv::Mesh>(buildInsulators(anchors));
+}
