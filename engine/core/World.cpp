@@ -58,7 +58,11 @@ void World::tick(float realDt) {
 
     // 4. fixed steps
     fixedAccumulator_ += time_.deltaTime;
-    while (fixedAccumulator_ + 1e-9 >= Time::kFixedDelta) {
+    for (int steps = 0; fixedAccumulator_ + 1e-9 >= Time::kFixedDelta; ++steps) {
+        if (steps == maxFixedSteps_) {
+            fixedAccumulator_ = 0.0;
+            break;
+        }
         fixedAccumulator_ -= Time::kFixedDelta;
         for (auto& s : systems_)
             s.system->fixedStep(Time::kFixedDelta);

@@ -7,7 +7,7 @@
 //   1. input: queued events become this frame's input state
 //   2. time: unscaled = min(realDt, 1/3 s); delta = unscaled * timeScale
 //   3. scene loads asked for earlier complete; new components get start()
-//   4. fixed steps of 1/60 s of scaled time (physics)
+//   4. fixed steps of 1/60 s of scaled time (physics), at most a few per frame
 //   5. update() of every enabled component on an active object, in creation order
 //   6. waiting routines resume; systems' frame step (tweens, animation)
 //   7. lateUpdate(); destructions take effect
@@ -45,6 +45,12 @@ public:
     const Time& time() const { return time_; }
     void setTimeScale(float s) { time_.timeScale = s < 0.0f ? 0.0f : s; }
     float timeScale() const { return time_.timeScale; }
+    // At most this many fixed steps run in one frame. When the steps cost more
+    // than the frame they simulate, the rest of the frame's time is dropped,
+    // so a heavy moment slows the simulation down instead of stalling every
+    // frame after it.
+    void setMaxFixedStepsPerFrame(int n) { maxFixedSteps_ = n < 1 ? 1 : n; }
+    int maxFixedStepsPerFrame() const { return maxFixedSteps_; }
 
     Input& input() { return input_; }
     Log& log() { return log_; }
@@ -176,6 +182,7 @@ private:
 
     std::vector<SystemEntry> systems_;
     double fixedAccumulator_ = 0.0;
+    int maxFixedSteps_ = 3;
     bool appPaused_ = false;
     bool tearingDown_ = false;
 };

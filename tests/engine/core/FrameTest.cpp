@@ -62,6 +62,12 @@ TEST(Frame, FixedStepsFollowScaledTime) {
     w.setTimeScale(1);
     w.tick(1.0f / 30);
     EXPECT_EQ(c.steps, 62);
+    // A long frame runs only a few steps and drops the rest.
+    w.setMaxFixedStepsPerFrame(3);
+    w.tick(0.3f);
+    EXPECT_EQ(c.steps, 65);
+    w.tick(1.0f / 60);
+    EXPECT_EQ(c.steps, 66) << "the dropped time does not come back later";
 }
 
 TEST(Frame, RoutinesWaitScaledSecondsAndFrames) {
