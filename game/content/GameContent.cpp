@@ -5,7 +5,7 @@
 #include "game/content/PhysicsLayers.h"
 #include "game/content/StageFile.h"
 #include "game/content/StageTemplate.h"
-#include "game/ui/UIManager.h"
+#include "game/content/UiScene.h"
 
 #include <vector>
 
@@ -39,7 +39,6 @@ bool registerGameContent(qv::World& world, const GameContentOptions& options, st
     world.registerScene(kGameSceneName, [titleStage, stages](qv::World& w) {
         buildGameScene(w, titleStage, stages);
     });
-    world.registerScene(
-        "UI_Scene", [](qv::World& w) { w.createObject("UIManager").addComponent<UIManager>(); });
+    world.registerScene(kUiSceneName, buildUiScene);
     return true;
 }

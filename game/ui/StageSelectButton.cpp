@@ -1,22 +1,44 @@
 #include "game/ui/StageSelectButton.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+
+namespace {
+
+void showObjectOf(qv::Component* c, bool shown) {
+    if (c) c->gameObject().setActive(shown);
+}
+
+} // namespace
+
 void StageSelectButton::SetButtonActive(bool active) {
-    interactable = active;
-    inactiveImageShown = !active;
-    if (!active) inactiveImageColor = qv::Color{0, 0, 0, 0.5f};
+    if (button) button->interactable = active;
+    if (active) {
+        showObjectOf(inactiveImage.get(), false);
+        return;
+    }
+    showObjectOf(inactiveImage.get(), true);
+    if (inactiveImage) inactiveImage->color = qv::Color{0, 0, 0, 0.5f};
 }
 
 void StageSelectButton::SetButtonActiveDisplay(bool active,
                                                const std::optional<std::string>& text) {
-    if (text) inactiveTextValue = *text;
-    noDataImageShown = !active;
-    inactiveTextShown = !active;
+    if (text && inactiveText) inactiveText->text = *text;
+    showObjectOf(noDataImage.get(), !active);
+    showObjectOf(inactiveText.get(), !active);
 }
 
 void StageSelectButton::SetLabelText(const std::string& text) {
-    labelTextValue = text;
+    if (labelText) labelText->text = text;
 }
 
 void StageSelectButton::SetTimeText(const std::string& text) {
-    timeTextValue = text;
+    if (timeText) timeText->text = text;
+}
+
+void StageSelectButton::SetStageIcon(bool active, std::shared_ptr<const qv::Image> icon) {
+    showObjectOf(stageIcon.get(), active);
+    if (stageIcon) stageIcon->sprite = std::move(icon);
 }

@@ -1,31 +1,39 @@
 #pragma once
-// One button of the stage-select view: label, best time, the dark overlay of
-// a button that cannot be pressed and the no-data overlay with its caption.
-// Until the UI elements exist the button keeps what it would show in plain
-// fields, which is also what the tests read.
+// One button of the stage-select view: the pressable part, the stage label,
+// the best time, a dark overlay while the button cannot be pressed, a
+// no-data overlay with its caption, and an optional stage picture. The
+// elements are the button template's children; a missing one is skipped.
 #include "engine/core/Component.h"
-#include "engine/math/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Image.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace qv {
+class UiButton;
+class UiImage;
+class UiText;
+} // namespace qv
+
 class StageSelectButton : public qv::Component {
 public:
-    // What the button shows.
-    bool interactable = true;
-    bool inactiveImageShown = false;
-    qv::Color inactiveImageColor{1, 1, 1, 1};
-    bool noDataImageShown = false;
-    bool inactiveTextShown = false;
-    std::string inactiveTextValue;
-    std::string labelTextValue;
-    std::string timeTextValue;
+    qv::Ref<qv::UiButton> button;
+    qv::Ref<qv::UiText> labelText;
+    qv::Ref<qv::UiText> timeText;
+    qv::Ref<qv::UiImage> inactiveImage;
+    qv::Ref<qv::UiImage> noDataImage;
+    qv::Ref<qv::UiText> inactiveText;
+    qv::Ref<qv::UiImage> stageIcon;
 
-    // Pressable or greyed out under a black half-transparent overlay.
+    // Pressable, or greyed out under a black half-transparent overlay.
     void SetButtonActive(bool active);
-    // Sets the caption when `text` is given, then shows the no-data
-    // overlay and caption exactly when `active` is false.
+    // Sets the caption when `text` is given, then shows the no-data overlay
+    // and its caption exactly when `active` is false.
     void SetButtonActiveDisplay(bool active, const std::optional<std::string>& text);
     void SetLabelText(const std::string& text);
     void SetTimeText(const std::string& text);
+    // Shows the picture exactly when `active`; the sprite is stored either way.
+    void SetStageIcon(bool active, std::shared_ptr<const qv::Image> icon);
 };

@@ -1,7 +1,7 @@
 #include "FlowWorld.h"
 
 #include "engine/platform/DataFolder.h"
-#include "game/ui/StageSelectButton.h"
+#include "game/content/StageButtonTemplate.h"
 #include "game/ui/SyuchusenCtrl.h"
 #include "game/ui/UIManager.h"
 
@@ -47,14 +47,9 @@ FlowWorld::FlowWorld(Options options) {
         if (!withButtons) return;
         qv::GameObject& ui = w.createObject("UIManager");
         UIManager& manager = ui.addComponent<UIManager>();
-        // As the screen-flow manager makes them: labelled with their number, a dummy time.
-        for (int num = 1; num <= 10; ++num) {
-            qv::GameObject& b = ui.createChild(fmt::format("StageButton{}", num));
-            StageSelectButton& button = b.addComponent<StageSelectButton>();
-            button.SetLabelText(std::to_string(num));
-            button.SetTimeText("99:99:99");
-            manager.stageButtonList.emplace_back(&button);
-        }
+        // The game's own button template; the manager makes the ten buttons.
+        manager.stageButtonPrefab = stageButtonTemplate(UiLook{});
+        manager.stageButtonParent = qv::Ref<qv::GameObject>(&ui.createChild("Stage Buttons"));
     });
 
     bool speedLines = options.speedLines;

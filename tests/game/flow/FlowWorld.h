@@ -18,7 +18,7 @@ public:
 
     struct Options {
         bool speedLines = true;
-        bool stageButtons = false; // a UIManager with ten buttons in the UI scene
+        bool stageButtons = false; // a UIManager with its ten buttons in the UI scene
         std::string dataDir;       // the records' folder; a fresh temporary one if empty
     };
 

@@ -2,6 +2,9 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 #include "game/flow/Messages.h"
 #include "game/flow/TimeFormat.h"
 #include "game/ui/StageSelectButton.h"
@@ -27,6 +30,14 @@ qv::KeyValueStore& store(FlowWorld& f) {
 
 StageSelectButton& button(int number) {
     return *UIManager::instance->stageButtonList.at(static_cast<size_t>(number - 1));
+}
+
+bool pressable(const StageSelectButton& b) {
+    return b.button->interactable;
+}
+
+bool shown(const qv::Component* element) {
+    return element->gameObject().activeSelf();
 }
 
 // Plays the stage with that index to the goal with the clock at `time`, and
@@ -64,9 +75,9 @@ TEST(Records, FirstClearStoresAndSavesTheTimeAndOpensTheButton) {
         EXPECT_EQ(later.system<qv::KeyValueStore>().getFloat("time_0", -1.0f), 65.43f);
     }
     StageSelectButton& first = button(1);
-    EXPECT_TRUE(first.interactable);
-    EXPECT_EQ(first.labelTextValue, "stage\n1");
-    EXPECT_EQ(first.timeTextValue, "1:05.43");
+    EXPECT_TRUE(pressable(first));
+    EXPECT_EQ(first.labelText->text, "stage\n1");
+    EXPECT_EQ(first.timeText->text, "1:05.43");
 }
 
 TEST(Records, ALaterClearReplacesTheRecordOnlyWhenStrictlyFaster) {
@@ -80,7 +91,7 @@ TEST(Records, ALaterClearReplacesTheRecordOnlyWhenStrictlyFaster) {
         clearStage(f, 0, 65.43f);
         clearStage(f, 0, c.time);
         EXPECT_EQ(store(f).getFloat("time_0"), c.kept) << c.time;
-        EXPECT_EQ(button(1).timeTextValue, formatTime(c.kept)) << c.time;
+        EXPECT_EQ(button(1).timeText->text, formatTime(c.kept)) << c.time;
     }
 }
 
@@ -97,7 +108,7 @@ TEST(Records, AClockThatIsNotANumberIsNeverStoredNorKeepsARealTimeOut) {
     FlowWorld f(withButtons());
     clearStage(f, 1, kNaN);
     EXPECT_FALSE(store(f).hasKey("time_1"));
-    EXPECT_FALSE(button(2).interactable);
+    EXPECT_FALSE(pressable(button(2)));
 
     store(f).setFloat("time_1", kNaN); // a damaged record
     clearStage(f, 1, 80.0f);
@@ -133,16 +144,16 @@ TEST(StageButtons, StageSelectShowsEachButtonInOneOfThreeLooks) {
         else // label and time as the buttons were made
             expected = {false, true, true, "comming\nsoon", std::to_string(number), "99:99:99"};
         const StageSelectButton& b = button(number);
-        EXPECT_EQ(b.interactable, expected.interactable) << number;
-        EXPECT_EQ(b.inactiveImageShown, expected.darkOverlay) << number;
+        EXPECT_EQ(pressable(b), expected.interactable) << number;
+        EXPECT_EQ(shown(b.inactiveImage.get()), expected.darkOverlay) << number;
         if (expected.darkOverlay) {
-            EXPECT_EQ(b.inactiveImageColor, dark) << number;
+            EXPECT_EQ(b.inactiveImage->color, dark) << number;
         }
-        EXPECT_EQ(b.noDataImageShown, expected.noData) << number;
-        EXPECT_EQ(b.inactiveTextShown, expected.noData) << number;
-        EXPECT_EQ(b.inactiveTextValue, expected.caption) << number;
-        EXPECT_EQ(b.labelTextValue, expected.label) << number;
-        EXPECT_EQ(b.timeTextValue, expected.time) << number;
+        EXPECT_EQ(shown(b.noDataImage.get()), expected.noData) << number;
+        EXPECT_EQ(shown(b.inactiveText.get()), expected.noData) << number;
+        EXPECT_EQ(b.inactiveText->text, expected.caption) << number;
+        EXPECT_EQ(b.labelText->text, expected.label) << number;
+        EXPECT_EQ(b.timeText->text, expected.time) << number;
     }
 }
 
@@ -151,7 +162,7 @@ TEST(StageButtons, MissingButtonsAreReportedAndTheOthersStillFilled) {
     UIManager::instance->stageButtonList.resize(2);
     f.world.bus().send<StageSelectTransition>();
     EXPECT_TRUE(f.logged("error: stage buttons: expected 10, found 2"));
-    EXPECT_EQ(button(2).labelTextValue, "stage\n2");
+    EXPECT_EQ(button(2).labelText->text, "stage\n2");
 }
 
 TEST(StageButtons, WithoutTheUiTheFillIsReported) {

@@ -1,0 +1,32 @@
+#pragma once
+// The game's three short sound effects, all through one audio source: a new
+// effect replaces the clip and starts it from the beginning, cutting off the
+// one still sounding. The player reaches it through AudioCtrl::instance.
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+class AudioSource;
+}
+
+class AudioCtrl : public qv::Component {
+public:
+    // Index of each effect's clip in audioClips.
+    enum SEType { HitLightning = 0, HitHuman = 1, Jump = 2 };
+
+    // Filled by the first AudioCtrl to start; nobody clears it (it reads
+    // empty once that AudioCtrl is gone).
+    static inline qv::Ref<AudioCtrl> instance;
+
+    qv::Ref<qv::AudioSource> audioSource;
+    std::vector<std::shared_ptr<const qv::AudioClip>> audioClips; // indexed by SEType
+
+    void start() override;
+
+    void PlaySE(SEType type);
+    void StopSE();
+};
