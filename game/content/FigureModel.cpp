@@ -85,7 +85,7 @@ struct Bone {
     std::vector<Piece> pieces;
 };
 
-// Units: the figure stands about 0.95 tall; its soles are kFigureSoleHeight
+// Units (before kFigureScale): the figure stands about 0.95 tall; its soles are kFigureSoleHeight
 // above its origin. +Z is forward, +X right. Hanging limbs point down their
 // bone's -Y, so a negative X turn swings them forward and a positive X turn
 // bends a knee back.
@@ -494,6 +494,10 @@ std::shared_ptr<const qv::AnimatorController> figureAnimatorController() {
 qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
     const Palette& palette = paletteOf(look);
     qv::GameObject& figure = parent.createChild("woman_farm");
+    // The body plan is drawn up at full size and shrunk as a whole, soles kept
+    // where they were: the camera rides half a unit behind the hips.
+    figure.transform().setLocalScale(qv::Vec3(kFigureScale));
+    figure.transform().setLocalPosition(qv::Vec3(0, kFigureSoleHeight * (1.0f - kFigureScale), 0));
 
     struct Made {
         qv::GameObject* object;

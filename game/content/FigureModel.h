@@ -37,6 +37,8 @@ enum class FigureLook {
 // The height of the soles above the figure's own origin: the runner's model
 // hangs this far below the cable point, so its feet stand on the cable.
 inline constexpr float kFigureSoleHeight = 0.322f;
+// The figure's size: about 0.6 units from soles to crown.
+inline constexpr float kFigureScale = 0.65f;
 
 // The controller every figure shares.
 std::shared_ptr<const qv::AnimatorController> figureAnimatorController();
