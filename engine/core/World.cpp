@@ -64,8 +64,8 @@ void World::tick(float realDt) {
             break;
         }
         fixedAccumulator_ -= Time::kFixedDelta;
-        for (auto& s : systems_)
-            s.system->fixedStep(Time::kFixedDelta);
+        for (WorldSystem* s : systemsNow())
+            s->fixedStep(Time::kFixedDelta);
     }
     if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
 
@@ -77,8 +77,8 @@ void World::tick(float realDt) {
 
     // 6. routines, then systems (tweens, animation)
     runRoutines();
-    for (auto& s : systems_)
-        s.system->frameStep(time_.deltaTime);
+    for (WorldSystem* s : systemsNow())
+        s->frameStep(time_.deltaTime);
 
     // 7. lateUpdate(), then destructions
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
@@ -465,6 +465,16 @@ void World::flushDestroyed() {
                 objects_[i]->worldIndex_ = i;
         }
     }
+}
+
+std::vector<WorldSystem*> World::systemsNow() const {
+    // A step may make a system (a button's click that first touches the
+    // store): it joins the list, which may move, and runs from the next step.
+    std::vector<WorldSystem*> out;
+    out.reserve(systems_.size());
+    for (const auto& s : systems_)
+        out.push_back(s.system.get());
+    return out;
 }
 
 void World::sortSystems() {

@@ -154,6 +154,8 @@ private:
     void flushDestroyed();
     void destroyNow(GameObject& g);
     void sortSystems();
+    // The systems as they stand, for one step.
+    std::vector<WorldSystem*> systemsNow() const;
     Scene& sceneNamed(const std::string& name);
 
     Time time_;

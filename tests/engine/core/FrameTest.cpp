@@ -30,7 +30,46 @@ struct Counter : WorldSystem {
     float last = 0;
 };
 
+// Makes other systems from inside its own steps, as a button's click does
+// when it first touches the store.
+struct Maker : WorldSystem {
+    explicit Maker(World& w) : world(&w) {}
+    void fixedStep(float) override { world->system<Counter>(); }
+    void frameStep(float) override;
+    World* world;
+    int frames = 0;
+};
+
+template <int N> struct Filler : WorldSystem {
+    explicit Filler(World&) {}
+    void frameStep(float) override { ++frames; }
+    int order() const override { return -N; } // sorted in ahead of the maker
+    int frames = 0;
+};
+
+void Maker::frameStep(float) {
+    ++frames;
+    world->system<Filler<1>>();
+    world->system<Filler<2>>();
+    world->system<Filler<3>>();
+    world->system<Filler<4>>();
+    world->system<Filler<5>>();
+}
+
 } // namespace
+
+TEST(Frame, ASystemMadeDuringAStepRunsFromTheNextOne) {
+    World w;
+    Maker& m = w.system<Maker>();
+    w.tick(1.0f / 60);
+    EXPECT_EQ(m.frames, 1);
+    EXPECT_EQ(w.system<Filler<3>>().frames, 0) << "made this frame";
+    EXPECT_EQ(w.system<Counter>().steps, 0);
+    w.tick(1.0f / 60);
+    EXPECT_EQ(m.frames, 2);
+    EXPECT_EQ(w.system<Filler<3>>().frames, 1);
+    EXPECT_EQ(w.system<Counter>().steps, 1);
+}
 
 TEST(Frame, ClockScalesCapsAndStops) {
     World w;
