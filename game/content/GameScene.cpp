@@ -6,8 +6,16 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/content/SpeedLineTemplate.h"
 #include "game/flow/MainCtrl.h"
+#include "game/services/AdjustManager.h"
+#include "game/services/FacebookCtrl.h"
+#include "game/services/PolygonCounter.h"
+#include "game/services/ScreenShot.h"
 #include "game/stage/StageCtrl.h"
+#include "game/ui/Blink.h"
+#include "game/ui/CameraCtrl.h"
+#include "game/ui/FlashingImage.h"
 #include "game/ui/SyuchusenCtrl.h"
 
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
@@ -15,6 +23,8 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     qv::GameObject& camera = world.createObject("Main Camera");
     // The eye the renderer draws through; far enough to see the horizon's hills.
     camera.addComponent<qv::Camera>().farClip = 1500.0f;
+    // The runner's camera writes the direction it travels here; a shock shakes it.
+    camera.addComponent<CameraCtrl>().mainCamera = &camera;
     camera.transform().setPosition(qv::Vec3(0, 5, -10));
 
     // The title logo: its pieces scatter around this object and assemble at its origin.
@@ -39,13 +49,35 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     stageText.addComponent<qv::UiText>();
     qv::GameObject& flushImage = canvas.createChild("FlushImage");
     flushImage.addComponent<qv::UiRect>().stretch();
-    flushImage.addComponent<qv::UiImage>().color = qv::Color{1, 1, 1, 0};
+    qv::UiImage& flash = flushImage.addComponent<qv::UiImage>();
+    flash.color = qv::Color{1, 1, 0.86f, 0}; // a pale spark yellow, dark until a shock
+    FlashingImage& flashing = flushImage.addComponent<FlashingImage>();
+    flashing.duration = 1.0f;
+    flashing.span = 0.08f;
+    flashing.alphaMax = 0.7f;
+    flashing.image = &flash;
     qv::GameObject& flickGuide = canvas.createChild("FlickGuide");
     flickGuide.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.3f), qv::Vec2(0, 0),
                                                 qv::Vec2(400, 120));
+    qv::GameObject& flickHint = flickGuide.createChild("FlickGuideText");
+    flickHint.addComponent<qv::UiRect>().stretch();
+    qv::UiText& hint = flickHint.addComponent<qv::UiText>("FLICK TO JUMP");
+    hint.fontSize = 40.0f;
+    flickHint.addComponent<Blink>();
 
-    qv::GameObject& speedLines = world.createObject("Syuchusen");
-    speedLines.addComponent<SyuchusenCtrl>();
+    // The speed lines ride on the camera; their root turns along its travel.
+    qv::GameObject& speedLines = camera.createChild("Syuchusen");
+    SyuchusenCtrl& lines = speedLines.addComponent<SyuchusenCtrl>();
+    lines.mainCamera = &camera;
+    lines.syuchusenPartPrefab = speedLineTemplate();
+
+    // The reporting services and the development tools (frame-rate probe, captures).
+    qv::GameObject& services = world.createObject("Services");
+    services.addComponent<FacebookCtrl>();
+    services.addComponent<AdjustManager>();
+    qv::GameObject& tools = world.createObject("DevelopmentTools");
+    tools.addComponent<PolygonCounter>();
+    tools.addComponent<ScreenShot>();
 
     qv::GameObject& main = world.createObject("MainCtrl");
     MainCtrl& ctrl = main.addComponent<MainCtrl>();

@@ -10,6 +10,7 @@
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
+#include "game/ui/AudioCtrl.h"
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/SyuchusenCtrl.h"
 
@@ -704,5 +705,5 @@ CableCtrl* PlayerCtrl::cableOf(const qv::GameObject* tower, int slot) const {
 }
 
 void PlayerCtrl::playJumpSound() {
-    // The scene has no sound player yet: the jump cue is silent for now.
+    if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->PlaySE(AudioCtrl::Jump);
 }

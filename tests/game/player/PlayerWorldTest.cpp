@@ -3,6 +3,7 @@
 #include "PlayerWorld.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiText.h"
 #include "game/flow/Common.h"
@@ -10,6 +11,8 @@
 #include "game/player/PlayerPrefabCtrl.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
+#include "game/ui/AudioCtrl.h"
+#include "game/ui/CameraCtrl.h"
 
 #include <cmath>
 #include <cstdio>
@@ -128,6 +131,12 @@ TEST(PlayerSetUp, HeldFacingTheNextTowerUntilPlayStartsThenTheClockShows) {
 
     ASSERT_TRUE(w.runUntilPlaying());
     EXPECT_EQ(w.countOf("info: ローディング終了のメッセージバスをUIに送信"), 1);
+    // Running on, the camera publishes the heading of its travel (still, it would read -180).
+    w.tick(60);
+    auto* travel = w.main().mainCamera->getComponent<CameraCtrl>();
+    ASSERT_NE(travel, nullptr);
+    EXPECT_GT(travel->angleX, -180.0f);
+    EXPECT_LT(travel->angleX, -45.0f) << "about level travel reads near -90";
     EXPECT_TRUE(w.main().timePanel->activeSelf());
     EXPECT_TRUE(w.main().flickGuide->activeSelf());
     w.runUntil([&] { return w.main().currentTime >= 30.5f; }, 40.0f);
@@ -239,6 +248,10 @@ TEST(PlayerFlick, TapsAndSlowDragsDoNotJump) {
     w.tick(10);
     w.drag(qv::Vec2(0, 0), 2); // a click
     EXPECT_EQ(w.countOf("info: 距離：0"), 1);
+    // The mouse's release sounds the jump cue, jump or not.
+    AudioCtrl* audio = AudioCtrl::instance.get();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->audioSource->clip(), audio->audioClips[AudioCtrl::Jump]);
     EXPECT_FALSE(w.main().flickGuide->activeSelf());
     EXPECT_FALSE(p.jumpFlg);
     w.drag(flick(90, 20), 25); // 0.42 s: too slow for a flick
