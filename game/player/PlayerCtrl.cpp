@@ -28,6 +28,8 @@ constexpr float kFlickMaxTime = 0.4f;
 constexpr float kFlickMinLength = 3.0f;
 // Summed part speed of the six cables under which they count as settled.
 constexpr float kSettledSpeed = 2.0f;
+// The slowest run step (1 unit/s at 60 frames/s) covers 0.017 units.
+constexpr float kMinHeadingStep = 0.005f;
 
 // Normalising an (almost) zero vector gives zero, not a NaN.
 qv::Vec3 normalizedOrZero(qv::Vec3 v) {
@@ -40,6 +42,15 @@ PowerTowerCtrl* towerCtrl(const qv::GameObject* tower) {
 }
 PowerTowerCtrl* towerCtrl(const qv::Ref<qv::GameObject>& tower) {
     return towerCtrl(tower.get());
+}
+
+// Yaw, degrees, of a runner facing from `tower` to the next one.
+float spanHeading(const qv::Ref<qv::GameObject>& tower) {
+    PowerTowerCtrl* t = towerCtrl(tower);
+    if (!t) return 0.0f;
+    qv::Vec3 c = t->transform().position();
+    qv::Vec3 n = t->nextPowerTower ? t->nextPowerTower->transform().position() : c;
+    return std::atan2(c.x - n.x, c.z - n.z) * qv::kRad2Deg - 180.0f;
 }
 
 int towerIndex(const qv::Ref<qv::GameObject>& tower) {
@@ -343,9 +354,7 @@ bool PlayerCtrl::settleWait(MainCtrl& main, StageCtrl& stage) {
                 posBuf = cable->calcCablePos(posPercent);
             transform().setPosition(posBuf);
             transform().setEulerAngles(qv::Vec3(0));
-            qv::Vec3 c = currentPowerTower->transform().position();
-            qv::Vec3 n = tower->nextPowerTower ? tower->nextPowerTower->transform().position() : c;
-            float h = std::atan2(c.x - n.x, c.z - n.z) * qv::kRad2Deg - 180.0f;
+            float h = spanHeading(currentPowerTower);
             qv::Vec3 m = playerModel ? playerModel->transform().localEulerAngles() : qv::Vec3(0);
             transform().setLocalEulerAngles(qv::Vec3(m.x, h, m.z));
             CameraCalcInit();
@@ -398,11 +407,17 @@ void PlayerCtrl::runStep(StageCtrl& stage) {
         cable->calcCableWeit(posPercent, 1.0f, 0.0f);
     }
 
-    // Face the direction of travel.
+    // Face the direction of travel. A step that hardly moves across the ground
+    // (the first after a landing or the start, or a cable rocking under the
+    // runner) has no direction worth the name: face along the span instead of
+    // snapping round for a frame.
     transform().setPosition(posBuf);
     transform().setEulerAngles(qv::Vec3(0));
     qv::Vec3 m = playerModel ? playerModel->transform().eulerAngles() : qv::Vec3(0);
-    float h = std::atan2(posBufOld.x - posBuf.x, posBufOld.z - posBuf.z) * qv::kRad2Deg - 180.0f;
+    qv::Vec2 back(posBufOld.x - posBuf.x, posBufOld.z - posBuf.z);
+    float h = glm::length(back) > kMinHeadingStep
+                  ? std::atan2(back.x, back.y) * qv::kRad2Deg - 180.0f
+                  : spanHeading(currentPowerTower);
     transform().setEulerAngles(qv::Vec3(m.x, h, m.z));
 
     velocity = slopeFactor(stage.calcCableDistance2Velocity(moveActiveCableIndex, posDistance,

@@ -203,8 +203,17 @@ TEST(PlayerJump, ADistanceTweenAnArcAndALandingOnTheTargetCable) {
     EXPECT_EQ(p.posBuf, p.posBufOld2);
     EXPECT_FALSE(isReleased(*cableAt(takeOffTower, 1))) << "the take-off cable stays frozen";
 
+    // The first step after the landing hardly moves: the runner keeps facing
+    // along its span rather than snapping round for a frame.
+    auto yawOf = [](qv::Vec3 f) { return std::atan2(f.x, f.z) * qv::kRad2Deg; };
+    auto* span = p.currentPowerTower->getComponent<PowerTowerCtrl>();
+    float along =
+        yawOf(span->nextPowerTower->transform().position() - span->transform().position());
+    w.tick();
+    EXPECT_NEAR(qv::math::wrapDegrees(yawOf(p.transform().forward()) - along + 180) - 180, 0, 3);
+
     // The landing rocks the cable it lands on.
-    w.tick(6);
+    w.tick(5);
     EXPECT_GT(landing->partsVelocity(), 0.5f);
     // The animation hands back 0.3 s after it returns to the running pose.
     EXPECT_TRUE(p.animator->enabled());
