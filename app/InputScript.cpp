@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include "app/NumberText.h"
 #include "engine/input/Key.h"
 
 #include <cerrno>
@@ -9,16 +10,6 @@
 #include <sstream>
 
 namespace {
-
-bool number(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(s.c_str(), &end);
-    if (errno || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
@@ -70,7 +61,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         };
         ScriptCommand c;
         c.line = lineNo;
-        if (!number(w[0], c.delay) || c.delay < 0)
+        if (!parseFiniteFloat(w[0], c.delay) || c.delay < 0)
             return fail(fmt::format("'{}' is not a delay in seconds (0 or more)", w[0]));
         if (w.size() < 2) return fail("a command must follow the delay");
         const std::string& cmd = w[1];
@@ -83,7 +74,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
             if (w.size() != 7) return fail(cmd + " takes x0 y0 x1 y1 seconds");
             float* dst[] = {&c.x0, &c.y0, &c.x1, &c.y1, &c.seconds};
             for (int k = 0; k < 5; ++k)
-                if (!number(w[static_cast<size_t>(k) + 2], *dst[k]))
+                if (!parseFiniteFloat(w[static_cast<size_t>(k) + 2], *dst[k]))
                     return fail(fmt::format("'{}' is not a number", w[static_cast<size_t>(k) + 2]));
             for (int k = 0; k < 4; ++k)
                 if (*dst[k] < 0 || *dst[k] > 1)
@@ -92,7 +83,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         } else if (cmd == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             if (w.size() != 4) return fail("tap takes x y");
-            if (!number(w[2], c.x0) || !number(w[3], c.y0)) return fail("tap takes two numbers");
+            if (!parseFiniteFloat(w[2], c.x0) || !parseFiniteFloat(w[3], c.y0))
+                return fail("tap takes two numbers");
             if (c.x0 < 0 || c.x0 > 1 || c.y0 < 0 || c.y0 > 1)
                 return fail("positions are fractions of the screen, from 0 to 1");
         } else if (cmd == "button") {

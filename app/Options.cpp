@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "app/NumberText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,32 +9,12 @@
 
 namespace {
 
-bool parseFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(s.c_str(), &end);
-    if (errno || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool parseInt(const std::string& s, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end != '\0' || v < -2147483647L - 1 || v > 2147483647L) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 // "WxH" with both sides in [lo, hi].
 bool parseSize(const std::string& s, int lo, int hi, int& w, int& h) {
     auto x = s.find('x');
     if (x == std::string::npos) return false;
     int a, b;
-    if (!parseInt(s.substr(0, x), a) || !parseInt(s.substr(x + 1), b)) return false;
+    if (!parseWholeNumber(s.substr(0, x), a) || !parseWholeNumber(s.substr(x + 1), b)) return false;
     if (a < lo || b < lo || a > hi || b > hi) return false;
     w = a;
     h = b;
@@ -84,7 +66,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--dt") {
             if (!value(v)) return false;
             float f;
-            if (!parseFloat(v, f) || f <= 0.0f || f > 1.0f) {
+            if (!parseFiniteFloat(v, f) || f <= 0.0f || f > 1.0f) {
                 error = fmt::format("--dt '{}': expected seconds greater than 0 and at most 1", v);
                 return false;
             }
@@ -92,7 +74,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--max-seconds") {
             if (!value(v)) return false;
             float f;
-            if (!parseFloat(v, f) || f < 0.0f) {
+            if (!parseFiniteFloat(v, f) || f < 0.0f) {
                 error =
                     fmt::format("--max-seconds '{}': expected a number of seconds, 0 or more", v);
                 return false;
@@ -101,7 +83,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--seed") {
             if (!value(v)) return false;
             int n;
-            if (!parseInt(v, n)) {
+            if (!parseWholeNumber(v, n)) {
                 error = fmt::format("--seed '{}': expected a whole number", v);
                 return false;
             }
@@ -109,7 +91,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--stage") {
             if (!value(v)) return false;
             int n;
-            if (!parseInt(v, n) || n < 1 || n > 10) {
+            if (!parseWholeNumber(v, n) || n < 1 || n > 10) {
                 error = fmt::format("--stage '{}': expected a stage button number from 1 to 10", v);
                 return false;
             }

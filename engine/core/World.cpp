@@ -119,14 +119,7 @@ GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation, 
     root.transform().setRotation(rotation);
     --constructionDepth_;
     log_.tracef("instantiate {}", t.name);
-    if (constructionDepth_ == 0) {
-        while (!pendingCreated_.empty()) {
-            auto batch = std::move(pendingCreated_);
-            pendingCreated_.clear();
-            for (Component* c : batch)
-                deliverCreated(*c);
-        }
-    }
+    if (constructionDepth_ == 0) deliverPendingCreated();
     return root;
 }
 
@@ -159,6 +152,16 @@ void World::registerComponent(Component& c) {
         pendingCreated_.push_back(&c);
     else
         deliverCreated(c);
+}
+
+void World::deliverPendingCreated() {
+    // Components made inside a template or a scene wake once the whole tree exists.
+    while (!pendingCreated_.empty()) {
+        auto batch = std::move(pendingCreated_);
+        pendingCreated_.clear();
+        for (Component* c : batch)
+            deliverCreated(*c);
+    }
 }
 
 void World::deliverCreated(Component& c) {
@@ -335,14 +338,7 @@ Scene& World::loadSceneNow(const std::string& name) {
     buildingScene_ = previous;
     scene.loaded_ = true;
     if (!defaultScene_) defaultScene_ = &scene;
-    if (constructionDepth_ == 0) {
-        while (!pendingCreated_.empty()) {
-            auto batch = std::move(pendingCreated_);
-            pendingCreated_.clear();
-            for (Component* c : batch)
-                deliverCreated(*c);
-        }
-    }
+    if (constructionDepth_ == 0) deliverPendingCreated();
     log_.tracef("scene load completed {}", name);
     return scene;
 }

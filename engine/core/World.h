@@ -145,6 +145,7 @@ private:
 
     void registerComponent(Component& c);
     void deliverCreated(Component& c);
+    void deliverPendingCreated();
     void deliverActivation(GameObject& g, bool nowActive);
     void queueStart(Component& c);
     void runStarts();
