@@ -146,15 +146,15 @@ std::shared_ptr<const qv::AudioClip> makeJumpSound() {
         mix[i] += (std::sin(kTwoPi * phase) + 0.25f * std::sin(2.0f * kTwoPi * phase)) * env;
     }
     // The whoosh: noise through a low-pass that opens and closes, swelling
-    // and fading over a quarter of a second.
+    // and fading over a fifth of a second, under the boing.
     Noise rng{0x0b01e5u};
     float low = 0.0f;
-    size_t whoosh = samplesFor(0.26f);
+    size_t whoosh = samplesFor(0.2f);
     for (size_t i = 0; i < whoosh; ++i) {
         float u = static_cast<float>(i) / static_cast<float>(whoosh);
         float open = 0.04f + 0.2f * std::sin(3.14159265f * u);
         low += open * (rng.next() - low);
-        mix[i] += low * 0.55f * std::sin(3.14159265f * u);
+        mix[i] += low * 0.3f * std::sin(3.14159265f * u);
     }
     normalise(mix, 0.8f);
     softenEnds(mix);

@@ -10,6 +10,7 @@
 struct UiLook {
     static constexpr qv::Color kPanel{0.06f, 0.14f, 0.27f, 0.82f}; // deep evening blue
     static constexpr qv::Color kPanelSoft{0.06f, 0.14f, 0.27f, 0.55f};
+    static constexpr qv::Color kPanelMenu{0.08f, 0.2f, 0.36f, 0.72f};
     static constexpr qv::Color kSky{0.22f, 0.58f, 0.86f, 1.0f};     // secondary buttons
     static constexpr qv::Color kSun{1.0f, 0.55f, 0.2f, 1.0f};       // the main button
     static constexpr qv::Color kSunLight{1.0f, 0.72f, 0.42f, 1.0f}; // its highlighted look
@@ -21,7 +22,7 @@ struct UiLook {
     static constexpr qv::Color kInk{0.08f, 0.15f, 0.25f, 1.0f};  // text on light
     static constexpr qv::Color kCard{0.97f, 0.98f, 1.0f, 0.96f}; // the dialog's panel
     static constexpr qv::Color kShadow{0.0f, 0.03f, 0.08f, 0.35f};
-    static constexpr qv::Color kLocked{0.23f, 0.29f, 0.36f, 0.94f}; // buttons without a stage
+    static constexpr qv::Color kLocked{0.23f, 0.29f, 0.36f, 1.0f}; // buttons without a stage
     static constexpr float kRadius = 18.0f;
 
     // DejaVu Sans Bold beside the default font; null (texts then use the

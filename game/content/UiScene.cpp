@@ -130,12 +130,15 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     qv::UiView& v = b.view(canvas, "Title");
     v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.4f};
     GameObject& root = v.gameObject();
-    b.heading(root, "Logo", "QUORVANE", kTop, Vec2(0, -178), Vec2(530, 110), 76, UiLook::kCream);
-    GameObject& tag = b.element(root, "Tagline", kTop, Vec2(0, -250), Vec2(520, 40));
-    b.text(tag, "Leap the wires. Beat the clock.", 24, UiLook::kCream, false);
+    // Below the game's stage label, which the title stage also writes.
+    b.heading(root, "Logo", "QUORVANE", kTop, Vec2(0, -222), Vec2(530, 110), 76, UiLook::kCream);
+    GameObject& pill = b.element(root, "Tagline Panel", kTop, Vec2(0, -296), Vec2(410, 44));
+    b.panel(pill, UiLook::kPanelSoft, 22);
+    GameObject& tag = b.fill(pill, "Tagline");
+    b.text(tag, "Leap the wires. Beat the clock.", 23, UiLook::kCream, false);
 
     GameObject& menu = b.element(root, "Menu Panel", kBottom, Vec2(0, 236), Vec2(400, 372));
-    b.panel(menu, UiLook::kPanelSoft, 28);
+    b.panel(menu, UiLook::kPanelMenu, 28);
     qv::UiButton& start = b.button(root, "Start Button", "START", kBottom, Vec2(0, 344),
                                    Vec2(340, 100), UiLook::kSun, 40);
     bind(start, ui, &UIManager::PushStartButton);
@@ -222,7 +225,7 @@ qv::UiView& buildHelp(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavig
         const HelpPage& page = pages[i];
         GameObject& card =
             b.element(root, "Page " + std::to_string(i + 1), kTop,
-                      Vec2(0, -208.0f - 180.0f * static_cast<float>(i)), Vec2(504, 166));
+                      Vec2(0, -246.0f - 174.0f * static_cast<float>(i)), Vec2(504, 160));
         b.panel(card, UiLook::kPanel, 22);
         GameObject& picture =
             b.element(card, "Picture", Vec2(0, 0.5f), Vec2(76, 0), Vec2(120, 120));

@@ -2,6 +2,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "game/content/StageButtonTemplate.h"
+#include "game/content/UiScene.h"
 #include "game/ui/SyuchusenCtrl.h"
 #include "game/ui/UIManager.h"
 
@@ -43,14 +44,19 @@ FlowWorld::FlowWorld(Options options) {
     world.system<qv::DataFolder>().setRoot(dataDir);
 
     bool withButtons = options.stageButtons;
-    world.registerScene("UI_Scene", [withButtons](qv::World& w) {
-        if (!withButtons) return;
-        qv::GameObject& ui = w.createObject("UIManager");
-        UIManager& manager = ui.addComponent<UIManager>();
-        // The game's own button template; the manager makes the ten buttons.
-        manager.stageButtonPrefab = stageButtonTemplate(UiLook{});
-        manager.stageButtonParent = qv::Ref<qv::GameObject>(&ui.createChild("Stage Buttons"));
-    });
+    if (options.uiScene) {
+        world.input().setScreenSize(540, 960);
+        world.registerScene("UI_Scene", buildUiScene);
+    } else {
+        world.registerScene("UI_Scene", [withButtons](qv::World& w) {
+            if (!withButtons) return;
+            qv::GameObject& ui = w.createObject("UIManager");
+            UIManager& manager = ui.addComponent<UIManager>();
+            // The game's own button template; the manager makes the ten buttons.
+            manager.stageButtonPrefab = stageButtonTemplate(UiLook{});
+            manager.stageButtonParent = qv::Ref<qv::GameObject>(&ui.createChild("Stage Buttons"));
+        });
+    }
 
     bool speedLines = options.speedLines;
     world.registerScene("Game", [this, speedLines](qv::World& w) {

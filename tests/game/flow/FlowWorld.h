@@ -2,9 +2,9 @@
 // A small game scene for the flow tests: a MainCtrl with three play stages
 // and a title stage (roots named after their template, each with a StageCtrl
 // that stays switched off so no stage set-up runs), three logo pieces, a time
-// panel, the speed-lines overlay and an empty UI scene. Every log line is
-// kept as "<level>: <text>", traces included. Made two frames in: the title
-// stage is built and the UI scene loaded.
+// panel, the speed-lines overlay and an empty UI scene (or the game's own).
+// Every log line is kept as "<level>: <text>", traces included. Made two
+// frames in: the title stage is built and the UI scene loaded.
 #include "engine/core/World.h"
 #include "game/flow/MainCtrl.h"
 #include "game/stage/StageCtrl.h"
@@ -19,6 +19,7 @@ public:
     struct Options {
         bool speedLines = true;
         bool stageButtons = false; // a UIManager with its ten buttons in the UI scene
+        bool uiScene = false;      // the game's own UI scene instead (views, dialog, sounds)
         std::string dataDir;       // the records' folder; a fresh temporary one if empty
     };
 
