@@ -1,14 +1,30 @@
 #pragma once
-// An electric pulse: sits at one place of a cable slot and leaps ahead once
-// the runner has passed it. For now only its start: the stage hands it its
-// start tower, slot and fraction when it lays the cables.
+// An electric pulse: a charge that sits at one distance along a cable slot
+// and only follows the cable's sway. Once the runner is more than 5 units
+// past it, it leaps 100 units along the line (one time in three onto the
+// runner's slot), so the runner keeps meeting pulses further on. A leap is
+// not stopped at the end of the row: a pulse beyond it stays beyond it.
+//
+// The runner's hit test reads moveActiveCableIndex and posDistance; a pulse
+// has no previous distance, since it does not move between leaps.
+//
+// Life: initialize (from the stage when it lays the cables) starts
+// DelayStart, which a frame later resolves the start place. Every frame the
+// pulse may leap; while the game is in play it is also hung on its cable.
+// Before play its object stays wherever it was.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/math/Math.h"
+
+class StageCtrl;
 
 class EnemyVoltCtrl : public qv::Component {
 public:
+    static constexpr float kLeapLength = 100.0f;
+    static constexpr float kLeapBehind = 5.0f;
+
     int startPowerTowerIndex = 0;
     float startPowerTowerPercent = 0.0f;
     int moveActiveCableIndex = 0;
@@ -20,4 +36,9 @@ public:
 
     void initialize(int _startPowerTowerIndex, int _moveActiveCableIndex,
                     float _startPowerTowerPercent);
+    qv::Routine DelayStart();
+    void update() override;
+
+private:
+    StageCtrl* currentStage() const;
 };

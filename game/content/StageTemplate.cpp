@@ -7,6 +7,7 @@
 #include "game/characters/EnemyVoltCtrl.h"
 #include "game/content/CablePartTemplate.h"
 #include "game/content/FigureModel.h"
+#include "game/content/HazardModels.h"
 #include "game/content/Landscape.h"
 #include "game/content/StageFile.h"
 #include "game/content/StageFog.h"
@@ -101,14 +102,12 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
 
         for (int i = 0; i < d.walkingFigures; ++i) {
             qv::GameObject& e = root.createChild(fmt::format("Enemy{:02}", i));
-            e.addComponent<EnemyCtrl>();
-            e.addComponent<qv::BoxCollider>().setSize(qv::Vec3(0.5f, 1.6f, 0.5f));
+            buildWalkingFigure(e);
             stage.enemys.emplace_back(&e);
         }
         for (int i = 0; i < d.pulses; ++i) {
             qv::GameObject& v = root.createChild(fmt::format("EnemyVolt{:02}", i));
-            v.addComponent<EnemyVoltCtrl>();
-            v.addComponent<qv::BoxCollider>().setSize(qv::Vec3(0.6f));
+            buildPulse(v);
             stage.enemyVolts.emplace_back(&v);
         }
     }

@@ -3,18 +3,23 @@
 #include "engine/core/World.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiText.h"
+#include "game/characters/EnemyCtrl.h"
+#include "game/characters/EnemyVoltCtrl.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/StateMachineCtrl.h"
 #include "game/flow/TimeFormat.h"
+#include "game/player/PlayerPrefabCtrl.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/CameraCtrl.h"
+#include "game/ui/FlashingImage.h"
 #include "game/ui/SyuchusenCtrl.h"
 
 #include <cmath>
+#include <fmt/format.h>
 #include <memory>
 
 namespace {
@@ -303,6 +308,7 @@ void PlayerCtrl::update() {
     endOfLineTest(*main, *stage);
     speedLines(*main);
     if (!jumpFlg && !main->isTitle) swing();
+    if (!noDamageFlg) hitTests(*stage);
 }
 
 void PlayerCtrl::readFlicks(MainCtrl& main) {
@@ -486,6 +492,119 @@ void PlayerCtrl::swing() {
     } else if (!dropFlg) {
         transform().setLocalEulerAngles(qv::Vec3(e.x, e.y, playerAngle));
     }
+}
+
+// ---------------------------------------------------------------- hits
+
+bool PlayerCtrl::crosses(float before, float after, float at) {
+    return (after - at) * (before - at) < 0.0f;
+}
+
+void PlayerCtrl::hitTests(StageCtrl& stage) {
+    for (const auto& e : stage.enemys) {
+        // Asked anew for every figure: after a fall the rest are skipped.
+        if (jumpFlg || dropFlg) continue;
+        EnemyCtrl* enemy = e ? e->getComponent<EnemyCtrl>() : nullptr;
+        if (!enemy || enemy->moveActiveCableIndex != moveActiveCableIndex) continue;
+        if (!crosses(posDistanceBack, posDistance, enemy->posDistance) &&
+            !crosses(posDistanceBack, posDistance, enemy->posDistanceBack))
+            continue;
+        world().log().infof("敵と接触 {}",
+                            glm::distance(transform().position(), e->transform().position()));
+        world().log().tracef("hit by walking figure {} on slot {} at distance {:.3f}", e->name(),
+                             moveActiveCableIndex, posDistance);
+        drop();
+    }
+    for (const auto& v : stage.enemyVolts) {
+        if (jumpFlg || dropFlg) continue;
+        EnemyVoltCtrl* pulse = v ? v->getComponent<EnemyVoltCtrl>() : nullptr;
+        if (!pulse || pulse->moveActiveCableIndex != moveActiveCableIndex) continue;
+        // Only the pulse's present place: it does not move between leaps.
+        if (!crosses(posDistanceBack, posDistance, pulse->posDistance)) continue;
+        world().log().infof("電気と接触 {}",
+                            glm::distance(transform().position(), v->transform().position()));
+        world().log().tracef("shocked by pulse {} on slot {} at distance {:.3f}", v->name(),
+                             moveActiveCableIndex, posDistance);
+        volt();
+    }
+}
+
+// ---------------------------------------------------------------- fall and shock
+
+void PlayerCtrl::drop() {
+    dropFlg = true;
+    noDamageFlg = true;
+    voltEnd();
+    humanCtrl::drop(posBuf - posBufOld2);
+
+    startRoutine(Common::DelayMethod(3.0f, [this] {
+        if (playerModel) playerModel->destroy();
+        playerModel.reset();
+        // The old model goes at the end of this frame; the new one comes on the next.
+        startRoutine(Common::DelayMethod([this] {
+            makePrefab();
+            velocity = 0.0f;
+            speed = 4.0f;
+            jumpFlg = false;
+            dropFlg = false;
+            if (MainCtrl* main = MainCtrl::Instance(world())) main->inGameFlg = true;
+            world().log().tracef("back on the cable: slot {} at distance {:.3f}",
+                                 moveActiveCableIndex, posDistance);
+        }));
+    }));
+    startRoutine(Common::DelayMethod(6.0f, [this] {
+        MainCtrl* main = MainCtrl::Instance(world());
+        if (main && !main->stageClearFlg) noDamageFlg = false;
+    }));
+    startRoutine(Common::DelayMethod([] {
+        if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->PlaySE(AudioCtrl::HitHuman);
+    }));
+}
+
+void PlayerCtrl::volt() {
+    noDamageFlg = true;
+    voltFlg = true;
+    startRoutine(Common::DelayMethod(3.1f, [this] {
+        voltEnd();
+        speed *= 0.8f;
+    }));
+
+    MainCtrl* main = MainCtrl::Instance(world());
+    if (main) {
+        world().log().infof("MainCtrl.Instance {} (MainCtrl)", main->gameObject().name());
+        FlashingImage* own = main->gameObject().getComponent<FlashingImage>();
+        world().log().infof("FlashingImage {}",
+                            own ? fmt::format("{} (FlashingImage)", own->gameObject().name())
+                                : std::string());
+        if (FlashingImage* flash =
+                main->flushImage ? main->flushImage->getComponent<FlashingImage>() : nullptr)
+            flash->Flashing();
+    }
+    setShockEffects(true);
+    if (main && main->mainCamera)
+        if (auto* camera = main->mainCamera->getComponent<CameraCtrl>()) camera->ShakeRotation();
+
+    startRoutine(Common::DelayMethod(6.1f, [this] {
+        MainCtrl* m = MainCtrl::Instance(world());
+        if (m && !m->stageClearFlg) noDamageFlg = false;
+    }));
+    startRoutine(Common::DelayMethod([] {
+        if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->PlaySE(AudioCtrl::HitLightning);
+    }));
+}
+
+void PlayerCtrl::voltEnd() {
+    voltFlg = false;
+    setShockEffects(false);
+    if (playerModel) playerModel->transform().setLocalRotation(qv::math::identity());
+}
+
+void PlayerCtrl::setShockEffects(bool on) {
+    PlayerPrefabCtrl* prefab =
+        playerModel ? playerModel->getComponent<PlayerPrefabCtrl>() : nullptr;
+    if (!prefab) return;
+    for (size_t i = 0; i < 2 && i < prefab->effectPrefab.size(); ++i)
+        if (prefab->effectPrefab[i]) prefab->effectPrefab[i]->setActive(on);
 }
 
 // ---------------------------------------------------------------- flicks

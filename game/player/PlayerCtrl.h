@@ -8,7 +8,16 @@
 //      starts play; playing: shows the clock
 //   4. the camera
 //   5. while playing: the run step, span tracking, the goal and the end of the
-//      line, the speed lines, and the swing of the figure on turns
+//      line, the speed lines, the swing of the figure on turns, and the hit
+//      tests against the walking figures and the pulses
+//
+// A hit is a crossing on the same slot, found from run distances, not by the
+// physics: the runner's last step passed the other's place. A walking figure
+// knocks the runner off (drop): it falls limp, and 3 s later a fresh model
+// stands at the same distance on the same slot and runs on at 4 units/s. A
+// pulse shocks it (volt): flash, camera shake and sparks, half pace for
+// 3.1 s, then 80 % of the speed it has then. Each hit keeps further hits off
+// for 6 s (6.1 s after a shock); after the goal they stay off.
 //
 // A flick is classified into one of eight directions (JUMP_DIREC); the
 // direction table maps it and the current cable slot to the slot to jump to.
@@ -86,6 +95,24 @@ public:
     // the legs swing freely, the rest is kinematic, every bone collider off.
     void makePrefab();
 
+    // ---- Fall and shock
+    // Knocked off by a walking figure.
+    void drop();
+    // Shocked by a pulse.
+    void volt();
+    // Ends a shock's look and jitter; the model must exist.
+    void voltEnd();
+    void enemyCollision() { drop(); }
+    void voltCollision() { volt(); }
+
+    // Whether a step from `before` to `after` passes strictly over `at`.
+    static bool crosses(float before, float after, float at);
+    // The hit tests of one frame: every walking figure on the runner's slot
+    // whose present or previous distance the step crossed knocks it off (the
+    // first one ends the tests); then every pulse whose distance it crossed
+    // shocks it, once per pulse. Nothing while jumping or falling.
+    void hitTests(StageCtrl& stage);
+
     // ---- Flicks and jumps
     // flickVector in hundredths of the screen height, y up.
     void jumpToFlick(qv::Vec2 flickVector, float intervalTime);
@@ -152,6 +179,7 @@ private:
         return cableOf(tower.get(), slot);
     }
     void playJumpSound();
+    void setShockEffects(bool on); // entries 0 and 1 of the model's effects
 
     KeyFlick keyFlick_;
     int shownSecond_ = -1; // the clock second last traced

@@ -1,0 +1,29 @@
+#include "game/content/PulseFlicker.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <vector>
+
+float PulseFlicker::next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_ >> 8) / 16777216.0f;
+}
+
+void PulseFlicker::update() {
+    for (qv::Transform* c : transform().children()) {
+        float k = next();
+        c->setLocalScale(qv::Vec3(minScale + (maxScale - minScale) * k));
+        // Brighter as it swells; the alpha stays as the shell was made.
+        float bright = 0.55f + 0.45f * k;
+        for (qv::Transform* body : c->children())
+            for (qv::MeshRenderer* r : body->gameObject().getComponents<qv::MeshRenderer>()) {
+                r->material.emission.r = r->material.baseColor.r * bright;
+                r->material.emission.g = r->material.baseColor.g * bright;
+                r->material.emission.b = r->material.baseColor.b * bright;
+            }
+    }
+}
