@@ -1,5 +1,6 @@
 #include "PlayerWorld.h"
 
+#include "engine/platform/DataFolder.h"
 #include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 PlayerWorld::PlayerWorld(int stageNumber, const std::string& stagesDir) {
+    // Records and event files of these runs stay in the build tree.
+    world.system<qv::DataFolder>().setRoot(std::string(QV_TEST_BINARY_DIR) + "/player-world-data");
     world.log().setTraceEnabled(true);
     world.log().addSink([this](qv::LogLevel level, const std::string& text) {
         lines.push_back(fmt::format("{}: {}", qv::Log::levelName(level), text));
