@@ -43,8 +43,9 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     qv::GameObject& timeText = timePanel.createChild("TimeText");
     timeText.addComponent<qv::UiRect>().stretch();
     timeText.addComponent<qv::UiText>("0:00.00").fontSize = 48.0f;
-    qv::GameObject& stageText = canvas.createChild("StageText");
-    stageText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 1.0f), qv::Vec2(0, -130),
+    // The label belongs to the panel: hidden with it on the title and while loading.
+    qv::GameObject& stageText = timePanel.createChild("StageText");
+    stageText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.0f), qv::Vec2(0, -30),
                                                qv::Vec2(400, 50));
     stageText.addComponent<qv::UiText>();
     qv::GameObject& flushImage = canvas.createChild("FlushImage");
