@@ -1,6 +1,7 @@
 // The development tools and the event records in runs of the real game
 // binary, headless: what lands in the data folder.
-#include <array>
+#include "support/TestProcess.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,42 +21,23 @@ struct GameRun {
     fs::path data;
 };
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("qv-dev-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using test_support::TempDir;
 
 std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return test_support::readWholeFile(p);
 }
 
 // Runs the game headless with a script; the data folder is <dir>/data.
 GameRun runGame(const TempDir& dir, const std::string& args, const std::string& script) {
-    std::ofstream(dir.path / "script.txt") << script;
+    std::string scriptFile = dir.file("script.txt", script);
     GameRun r;
-    r.data = dir.path / "data";
-    std::string cmd = std::string(QV_GAME_BINARY) + " --headless --data-dir " + r.data.string() +
-                      " --log " + (dir.path / "log.txt").string() + " --script " +
-                      (dir.path / "script.txt").string() + " " + args + " 2>&1 >/dev/null";
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            r.err.append(buf.data(), n);
-        int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    r.log = slurp(dir.path / "log.txt");
+    r.data = dir.path() / "data";
+    auto run = test_support::runGameBinary("--headless --data-dir " + r.data.string() + " --log " +
+                                           (dir.path() / "log.txt").string() + " --script " +
+                                           scriptFile + " " + args);
+    r.code = run.exitCode;
+    r.err = run.errors;
+    r.log = slurp(dir.path() / "log.txt");
     return r;
 }
 

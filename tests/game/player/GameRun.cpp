@@ -1,14 +1,11 @@
 #include "GameRun.h"
 
-#include <array>
-#include <atomic>
-#include <cstdio>
+#include "support/TestProcess.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,29 +28,15 @@ int GameRun::count(const std::string& prefix, int from, int to) const {
 }
 
 GameRun runGame(const std::string& args, const std::string& script) {
-    static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() /
-                   ("qv-player-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::path log = dir / "log.txt";
-    std::string cmd = std::string(QV_GAME_BINARY) + " --headless --trace --data-dir " +
-                      dir.string() + " --log " + log.string() + " " + args;
-    if (!script.empty()) {
-        std::ofstream(dir / "script.txt") << script;
-        cmd += " --script " + (dir / "script.txt").string();
-    }
-    cmd += " 2>&1 >/dev/null";
-
+    test_support::TempDir dir("qv-player");
+    fs::path log = dir.path() / "log.txt";
+    std::string cmd = "--headless --trace --data-dir " + dir.path().string() + " --log " +
+                      log.string() + " " + args;
+    if (!script.empty()) cmd += " --script " + dir.file("script.txt", script);
+    auto result = test_support::runGameBinary(cmd);
     GameRun run;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            run.errors.append(buf.data(), n);
-        int status = ::pclose(p);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    run.exitCode = result.exitCode;
+    run.errors = result.errors;
 
     std::ifstream in(log);
     std::string line;
@@ -69,8 +52,6 @@ GameRun runGame(const std::string& args, const std::string& script) {
         l.text = rest.substr(colon + 2);
         run.lines.push_back(std::move(l));
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     return run;
 }
 
