@@ -47,9 +47,9 @@ void buildPulse(qv::GameObject& pulse) {
         qv::Color color;
     };
     const Shell shells[] = {
-        {0.11f, {1.0f, 1.0f, 0.92f, 1.0f}},   // the white-hot core
-        {0.24f, {0.55f, 0.85f, 1.0f, 0.55f}}, // blue light round it
-        {0.42f, {0.35f, 0.6f, 1.0f, 0.22f}},  // and a faint halo
+        {0.16f, {1.0f, 1.0f, 0.92f, 1.0f}},   // the white-hot core
+        {0.34f, {0.55f, 0.85f, 1.0f, 0.55f}}, // blue light round it
+        {0.6f, {0.35f, 0.6f, 1.0f, 0.22f}},   // and a faint halo
     };
     for (const Shell& s : shells) {
         qv::Material m = glowing(s.color);
@@ -63,7 +63,7 @@ void buildPulse(qv::GameObject& pulse) {
     qv::GameObject& sparks = pulse.createChild("Sparks");
     ParticleJitter& jitter = sparks.addComponent<ParticleJitter>();
     jitter.center = qv::Vec3(0);
-    jitter.radius = 0.2f;
+    jitter.radius = 0.26f;
     auto spark = std::make_shared<const qv::Mesh>(qv::Mesh::box(qv::Vec3(0.012f, 0.07f, 0.012f)));
     for (int i = 0; i < 10; ++i) {
         qv::Color c =
