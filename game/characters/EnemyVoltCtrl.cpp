@@ -96,5 +96,9 @@ void EnemyVoltCtrl::update() {
     if (CableCtrl* cable = cableObject ? cableObject->getComponent<CableCtrl>() : nullptr) {
         posBuf = cable->calcCablePos(posPercent);
         transform().setPosition(posBuf);
+        // The spark shows from the moment it is first on its cable, not parked
+        // at the stage's origin before.
+        for (qv::Transform* child : transform().children())
+            if (!child->gameObject().activeSelf()) child->gameObject().setActive(true);
     }
 }

@@ -11,7 +11,8 @@
 // Life: initialize (from the stage when it lays the cables) starts
 // DelayStart, which a frame later resolves the start place. Every frame the
 // pulse may leap; while the game is in play it is also hung on its cable.
-// Before play its object stays wherever it was.
+// Before play its object stays wherever it was; its look (the children of
+// its object) is switched on the first time it is hung on its cable.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"

@@ -60,7 +60,10 @@ void buildPulse(qv::GameObject& pulse) {
         body.addComponent<qv::MeshRenderer>(ball, m);
     }
 
+    // Hidden until the pulse is first hung on its cable.
+    glow.setActive(false);
     qv::GameObject& sparks = pulse.createChild("Sparks");
+    sparks.setActive(false);
     ParticleJitter& jitter = sparks.addComponent<ParticleJitter>();
     jitter.center = qv::Vec3(0);
     jitter.radius = 0.26f;

@@ -175,6 +175,9 @@ TEST_F(Playing, APulseLeapsAHundredOnceThePlayerIsMoreThanFivePastAndRidesItsCab
     for (size_t i = 0; i < w.stage().enemys.size(); ++i)
         figure(w, i).posDistance = 1000.0f;
     const float d = v.posDistance;
+    // In play its look is on.
+    for (qv::Transform* child : v.transform().children())
+        EXPECT_TRUE(child->gameObject().activeSelf()) << child->gameObject().name();
 
     // The runner behind it or exactly 5 past: it stays, and in play it rides
     // its cable as the cable hangs now.
@@ -211,4 +214,21 @@ TEST_F(Playing, APulseLeapsAHundredOnceThePlayerIsMoreThanFivePastAndRidesItsCab
     p.posDistance = line;
     w.tick(10);
     EXPECT_FLOAT_EQ(v.posDistance, d + 200.0f);
+}
+
+TEST(PulseBeforePlay, ParkedAndDarkUntilPlayStarts) {
+    PlayerWorld w(1);
+    ASSERT_TRUE(w.runUntil([&] { return static_cast<bool>(pulse(w, 0).currentPowerTower); }, 3.0f));
+    w.tick(5);
+    ASSERT_FALSE(w.main().inGameFlg) << "the cables settled too soon for this test";
+    for (const auto& v : w.stage().enemyVolts) {
+        EXPECT_TRUE(v->getComponent<EnemyVoltCtrl>()->currentPowerTower) << "not resolved";
+        for (qv::Transform* child : v->transform().children())
+            EXPECT_FALSE(child->gameObject().activeSelf()) << v->name();
+    }
+    ASSERT_TRUE(w.runUntilPlaying());
+    w.tick();
+    for (const auto& v : w.stage().enemyVolts)
+        for (qv::Transform* child : v->transform().children())
+            EXPECT_TRUE(child->gameObject().activeSelf()) << v->name();
 }
