@@ -567,6 +567,7 @@ void PlayerCtrl::volt() {
     startRoutine(Common::DelayMethod(3.1f, [this] {
         voltEnd();
         speed *= 0.8f;
+        world().log().tracef("shock over: run speed {:.2f}", speed);
     }));
 
     MainCtrl* main = MainCtrl::Instance(world());

@@ -59,6 +59,10 @@ TEST(HazardScenario, APulseOnTheRunnersSlotShocksItOnceThenLeapsAhead) {
     if (next >= 0) {
         EXPECT_GT(run.lines[static_cast<size_t>(next)].seconds - s.seconds, 6.1);
     }
+    // Over 3.1 s later (186 frames).
+    int over = run.find("shock over: run speed ", shock, "trace");
+    ASSERT_GE(over, 0);
+    EXPECT_EQ(run.lines[static_cast<size_t>(over)].frame, s.frame + 186);
     // The pulse passed is left behind and leaps ahead later.
     EXPECT_GE(run.find("pulse EnemyVolt01 leaps to slot", shock), 0);
 }
