@@ -59,6 +59,16 @@ inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
     return a + (b - a) * t;
 }
 
+// The matrix that scales by `scale` and then moves to `position` (no turn).
+inline Mat4 translateScale(Vec3 position, Vec3 scale = Vec3(1)) {
+    Mat4 m(1.0f);
+    m[0][0] = scale.x;
+    m[1][1] = scale.y;
+    m[2][2] = scale.z;
+    m[3] = Vec4(position, 1.0f);
+    return m;
+}
+
 // Shortest-way spherical interpolation.
 Quat slerp(Quat a, Quat b, float t);
 

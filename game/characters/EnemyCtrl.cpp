@@ -42,8 +42,7 @@ bool EnemyCtrl::leaps(float figure, float runner, float lineLength) {
 }
 
 StageCtrl* EnemyCtrl::currentStage() const {
-    MainCtrl* main = MainCtrl::Instance(world());
-    return main && main->stage ? main->stage->getComponent<StageCtrl>() : nullptr;
+    return StageCtrl::current(world());
 }
 
 void EnemyCtrl::initialize(int _startPowerTowerIndex, int _moveActiveCableIndex,

@@ -22,8 +22,7 @@ float slotDistance(const PowerTowerCtrl* t, int slot) {
 } // namespace
 
 StageCtrl* EnemyVoltCtrl::currentStage() const {
-    MainCtrl* main = MainCtrl::Instance(world());
-    return main && main->stage ? main->stage->getComponent<StageCtrl>() : nullptr;
+    return StageCtrl::current(world());
 }
 
 void EnemyVoltCtrl::initialize(int _startPowerTowerIndex, int _moveActiveCableIndex,

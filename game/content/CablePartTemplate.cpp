@@ -17,12 +17,7 @@
 namespace {
 
 qv::Mat4 placeAt(qv::Vec3 p, qv::Vec3 scale = qv::Vec3(1)) {
-    qv::Mat4 m(1.0f);
-    m[0][0] = scale.x;
-    m[1][1] = scale.y;
-    m[2][2] = scale.z;
-    m[3] = qv::Vec4(p, 1.0f);
-    return m;
+    return qv::math::translateScale(p, scale);
 }
 
 // A small bird perched on the wire, facing along it (+z); feet at the origin.

@@ -828,8 +828,7 @@ void PlayerCtrl::CameraCalc() {
 // ---------------------------------------------------------------- helpers
 
 StageCtrl* PlayerCtrl::currentStage() const {
-    MainCtrl* main = MainCtrl::Instance(world());
-    return main && main->stage ? main->stage->getComponent<StageCtrl>() : nullptr;
+    return StageCtrl::current(world());
 }
 
 CableCtrl* PlayerCtrl::cableOf(const qv::GameObject* tower, int slot) const {

@@ -12,6 +12,11 @@
 
 #include <fmt/format.h>
 
+StageCtrl* StageCtrl::current(qv::World& world) {
+    MainCtrl* main = MainCtrl::Instance(world);
+    return main && main->stage ? main->stage->getComponent<StageCtrl>() : nullptr;
+}
+
 namespace {
 
 constexpr int kSlots = 6;

@@ -17,10 +17,16 @@
 #include <optional>
 #include <vector>
 
+namespace qv {
+class World;
+}
 class PowerTowerCtrl;
 
 class StageCtrl : public qv::Component {
 public:
+    // The game controller's current stage, or null between stages.
+    static StageCtrl* current(qv::World& world);
+
     // What a distance on a slot comes to: the span's start tower, the fraction
     // of that span, and whether the distance was mirrored at an end of the row.
     struct CablePlace {
