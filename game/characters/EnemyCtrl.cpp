@@ -53,15 +53,9 @@ void EnemyCtrl::initialize(int _startPowerTowerIndex, int _moveActiveCableIndex,
     baseSpeed = _baseSpeed;
     animeSpeed = _animeSpeed;
     startPowerTower.reset();
-    if (StageCtrl* stage = currentStage()) {
-        if (startPowerTowerIndex >= 0 &&
-            startPowerTowerIndex < static_cast<int>(stage->powerTowers.size()))
-            startPowerTower = stage->powerTowers[static_cast<size_t>(startPowerTowerIndex)];
-        else
-            world().log().errorf("walking figure {}: start tower {} is not in the row of {}",
-                                 gameObject().name(), startPowerTowerIndex,
-                                 stage->powerTowers.size());
-    }
+    if (StageCtrl* stage = currentStage())
+        startPowerTower =
+            stage->startTowerFor("walking figure " + gameObject().name(), startPowerTowerIndex);
     posDistance = 0.0f;
     posDistanceBack = 0.0f;
     velocity = 0.0f;

@@ -31,15 +31,9 @@ void EnemyVoltCtrl::initialize(int _startPowerTowerIndex, int _moveActiveCableIn
     startPowerTowerIndex = _startPowerTowerIndex;
     startPowerTowerPercent = _startPowerTowerPercent;
     startPowerTower.reset();
-    if (StageCtrl* stage = currentStage()) {
-        if (startPowerTowerIndex >= 0 &&
-            startPowerTowerIndex < static_cast<int>(stage->powerTowers.size()))
-            startPowerTower = stage->powerTowers[static_cast<size_t>(startPowerTowerIndex)];
-        else
-            world().log().errorf("pulse {}: start tower {} is not in the row of {}",
-                                 gameObject().name(), startPowerTowerIndex,
-                                 stage->powerTowers.size());
-    }
+    if (StageCtrl* stage = currentStage())
+        startPowerTower =
+            stage->startTowerFor("pulse " + gameObject().name(), startPowerTowerIndex);
     posDistance = 0.0f;
     startRoutine(DelayStart());
     if (auto* box = gameObject().getComponent<qv::BoxCollider>()) {

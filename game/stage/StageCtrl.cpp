@@ -17,6 +17,14 @@ StageCtrl* StageCtrl::current(qv::World& world) {
     return main && main->stage ? main->stage->getComponent<StageCtrl>() : nullptr;
 }
 
+qv::Ref<qv::GameObject> StageCtrl::startTowerFor(const std::string& who, int index) {
+    if (index >= 0 && index < static_cast<int>(powerTowers.size()))
+        return powerTowers[static_cast<size_t>(index)];
+    world().log().errorf("{}: start tower {} is not in the row of {}", who, index,
+                         powerTowers.size());
+    return {};
+}
+
 namespace {
 
 constexpr int kSlots = 6;

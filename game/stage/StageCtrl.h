@@ -15,6 +15,7 @@
 #include "engine/render/SkyMaterial.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qv {
@@ -26,6 +27,9 @@ class StageCtrl : public qv::Component {
 public:
     // The game controller's current stage, or null between stages.
     static StageCtrl* current(qv::World& world);
+    // Tower `index` of the row where a figure or pulse starts; empty, with an
+    // error line naming `who`, when the row has no such tower.
+    qv::Ref<qv::GameObject> startTowerFor(const std::string& who, int index);
 
     // What a distance on a slot comes to: the span's start tower, the fraction
     // of that span, and whether the distance was mirrored at an end of the row.
