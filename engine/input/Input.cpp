@@ -30,6 +30,9 @@ bool Input::apply(const InputEvent& e) {
     using T = InputEvent::Type;
     switch (e.type) {
     case T::MouseMove:
+        // The frame a button goes down shows where it went down: a whole quick
+        // drag arriving in one frame must not move the press to its end.
+        if (mouseDown_[0] || mouseDown_[1] || mouseDown_[2]) return false;
         mousePosition_ = e.position;
         return true;
     case T::MouseDown:
@@ -72,7 +75,8 @@ bool Input::apply(const InputEvent& e) {
         auto it = std::find_if(touches_.begin(), touches_.end(),
                                [&](const Touch& t) { return t.fingerId == e.fingerId; });
         if (it == touches_.end()) return true;
-        if (it->phase == TouchPhase::Ended) return false;
+        // Likewise a finger that touched down this frame moves from the next one on.
+        if (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Began) return false;
         it->deltaPosition += e.position - it->position;
         it->position = e.position;
         if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;

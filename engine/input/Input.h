@@ -5,7 +5,9 @@
 //
 // Positions are pixels with the origin at the bottom left and y growing
 // upward. A press and its release never land in the same frame: a release of
-// something that went down this frame is held over to the next frame.
+// something that went down this frame is held over to the next frame, and so
+// are moves of a pointer that went down this frame, so the press frame shows
+// where the press happened.
 #include "engine/input/Key.h"
 #include "engine/math/Math.h"
 

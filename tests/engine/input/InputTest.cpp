@@ -40,6 +40,29 @@ TEST(Input, MouseEdgesLandInSeparateFrames) {
     EXPECT_FALSE(in.mouseButtonUp(0));
 }
 
+TEST(Input, AQuickDragInOneFrameKeepsItsPressWhereItBegan) {
+    Input in;
+    in.queueEvent(ev(T::MouseMove, {10, 100}));
+    in.queueEvent(ev(T::MouseDown, {10, 100}));
+    in.queueEvent(ev(T::MouseMove, {10, 300}));
+    in.queueEvent(ev(T::MouseUp, {10, 500}));
+    in.queueEvent(ev(T::TouchDown, {1, 1}, 7));
+    in.queueEvent(ev(T::TouchMove, {1, 50}, 7));
+    in.beginFrame();
+    EXPECT_TRUE(in.mouseButtonDown(0));
+    EXPECT_EQ(in.mousePosition(), Vec2(10, 100));
+    EXPECT_EQ(in.touchCount(), 0) << "the finger comes after the mouse, in order";
+    in.beginFrame();
+    EXPECT_TRUE(in.mouseButtonUp(0));
+    EXPECT_EQ(in.mousePosition(), Vec2(10, 500));
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(in.touch(0).position, Vec2(1, 1));
+    in.beginFrame();
+    EXPECT_EQ(in.touch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(in.touch(0).position, Vec2(1, 50));
+}
+
 TEST(Input, TouchPhasesRunBeganMovedStationaryEnded) {
     Input in;
     in.queueEvent(ev(T::TouchDown, {5, 5}, 3));
