@@ -157,17 +157,25 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     return v;
 }
 
-qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavigation& nav) {
-    qv::UiView& v = b.view(canvas, "StageSelect");
+// A screen reached from the title: it slides up, fades out, and carries a
+// heading and a back button that returns to the title.
+qv::UiView& subScreen(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavigation& nav,
+                      const char* name, const char* title) {
+    qv::UiView& v = b.view(canvas, name);
     v.showTransition =
         qv::UiTransitionStyle{qv::UiTransitionKind::SlideUp, 0.3f, qv::Ease::OutCubic, 60.0f};
     v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.18f};
     GameObject& root = v.gameObject();
-    b.heading(root, "Header", "SELECT STAGE", kTop, Vec2(30, -64), Vec2(380, 60), 38,
-              UiLook::kCream);
+    b.heading(root, "Header", title, kTop, Vec2(30, -64), Vec2(380, 60), 38, UiLook::kCream);
     qv::UiButton& back = b.backButton(root);
     bind(back, ui, &UIManager::PushBackButtonGoTitle);
-    nav.addEdge("StageSelect", "Title", back);
+    nav.addEdge(name, "Title", back);
+    return v;
+}
+
+qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavigation& nav) {
+    qv::UiView& v = subScreen(b, canvas, ui, nav, "StageSelect", "SELECT STAGE");
+    GameObject& root = v.gameObject();
 
     GameObject& panel = b.element(root, "Stage Panel", kCentre, Vec2(0, -52), Vec2(504, 730));
     b.panel(panel, UiLook::kPanel, 26);
@@ -191,16 +199,8 @@ struct HelpPage {
 };
 
 qv::UiView& buildHelp(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavigation& nav) {
-    qv::UiView& v = b.view(canvas, "Help");
-    v.showTransition =
-        qv::UiTransitionStyle{qv::UiTransitionKind::SlideUp, 0.3f, qv::Ease::OutCubic, 60.0f};
-    v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.18f};
+    qv::UiView& v = subScreen(b, canvas, ui, nav, "Help", "HOW TO PLAY");
     GameObject& root = v.gameObject();
-    b.heading(root, "Header", "HOW TO PLAY", kTop, Vec2(30, -64), Vec2(380, 60), 38,
-              UiLook::kCream);
-    qv::UiButton& back = b.backButton(root);
-    bind(back, ui, &UIManager::PushBackButtonGoTitle);
-    nav.addEdge("Help", "Title", back);
 
     const HelpPage pages[] = {
         {"Flick to jump",
