@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace qv {
@@ -250,8 +251,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
         return nullptr;
     }
     SDL_SetWindowMinimumSize(p->impl_->window, WindowOptions::kMinSize, WindowOptions::kMinSize);
-    p->vsyncOn_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    // The offscreen and dummy drivers accept a swap interval but have no
+    // display whose refresh a swap could wait for: their frames are paced
+    // by the frame-rate cap like any other frames without vsync.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool hasDisplay =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    p->vsyncOn_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && hasDisplay;
+    if (!p->vsyncOn_) SDL_GL_SetSwapInterval(0);
     p->rendererInfo_ = p->renderer_->description();
     drivers.reset();
 

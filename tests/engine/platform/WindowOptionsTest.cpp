@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 
 using namespace qv;
 
@@ -60,4 +62,27 @@ TEST(SdlPlatform, WithoutADisplayItSaysSoAndSuggestsHeadless) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_EQ(SdlPlatform::displayProblem(), "");
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// The offscreen driver accepts a swap interval but has no display to wait
+// for: frames must still be spaced to the frame-rate cap, not run flat out.
+TEST(SdlPlatform, OffscreenFramesKeepToTheFrameRateCap) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    World w;
+    WindowOptions o;
+    o.width = o.height = WindowOptions::kMinSize;
+    o.vsync = true;
+    o.frameRateCap = 50; // 20 ms a frame
+    std::string error;
+    std::unique_ptr<SdlPlatform> p = SdlPlatform::open(o, w, error);
+    unsetenv("SDL_VIDEODRIVER");
+    if (!p) GTEST_SKIP() << "no offscreen GL here: " << error;
+    p->runFrame();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i)
+        p->runFrame();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // A slow machine only makes this longer; spinning makes it a few ms.
+    EXPECT_GE(ms, 180.0);
 }
