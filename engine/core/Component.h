@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace qv {
 
@@ -56,6 +57,7 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class ComponentRegistry;
 
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -65,6 +67,16 @@ private:
     bool startQueued_ = false;
     uint64_t order_ = 0;       // creation order, for the frame steps
     size_t registryIndex_ = 0; // place in the world's component list
+    bool listed_ = false;      // in the world's ComponentRegistry
 };
+
+// Whether T has per-frame work of its own: the frame loop calls update() and
+// lateUpdate() only on components whose class overrides them.
+template <class T>
+inline constexpr bool overridesUpdate =
+    !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+template <class T>
+inline constexpr bool overridesLateUpdate =
+    !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
 
 } // namespace qv

@@ -42,11 +42,11 @@ GameObject& GameObject::createChild(std::string name) {
     return world_->createObject(std::move(name), &transform_);
 }
 
-void GameObject::attach(std::shared_ptr<Component> c) {
+void GameObject::attach(std::shared_ptr<Component> c, bool hasUpdate, bool hasLateUpdate) {
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    world_->registerComponent(ref);
+    world_->registerComponent(ref, hasUpdate, hasLateUpdate);
 }
 
 } // namespace qv

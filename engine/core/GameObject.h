@@ -46,7 +46,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        attach(std::move(c));
+        attach(std::move(c), overridesUpdate<T>, overridesLateUpdate<T>);
         return ref;
     }
 
@@ -94,7 +94,7 @@ private:
     friend class Transform;
     friend class Component;
 
-    void attach(std::shared_ptr<Component> c);
+    void attach(std::shared_ptr<Component> c, bool hasUpdate, bool hasLateUpdate);
     // Tells components whose effective active state changed (after setActive or reparenting).
     void activeChanged(bool wasActiveInHierarchy);
     void adoptSceneOf(const GameObject& other);

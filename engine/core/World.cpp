@@ -34,6 +34,7 @@ World::~World() {
     }
     objects_.clear();
     components_.clear();
+    registry_.clear();
     systems_.clear();
 }
 
@@ -70,9 +71,10 @@ void World::tick(float realDt) {
     if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
 
     // 5. update(); components made during this step wait for their start()
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->update();
+    const std::vector<Component*>& updaters = registry_.updaters();
+    for (size_t i = 0, n = updaters.size(); i < n; ++i) {
+        Component* c = updaters[i];
+        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->update();
     }
 
     // 6. routines, then systems (tweens, animation)
@@ -81,9 +83,10 @@ void World::tick(float realDt) {
         s->frameStep(time_.deltaTime);
 
     // 7. lateUpdate(), then destructions
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->lateUpdate();
+    const std::vector<Component*>& lateUpdaters = registry_.lateUpdaters();
+    for (size_t i = 0, n = lateUpdaters.size(); i < n; ++i) {
+        Component* c = lateUpdaters[i];
+        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->lateUpdate();
     }
     flushDestroyed();
 }
@@ -144,14 +147,21 @@ std::vector<GameObject*> World::rootObjects(const Scene* scene) const {
 
 // ---------------------------------------------------------------- life cycle
 
-void World::registerComponent(Component& c) {
+void World::registerComponent(Component& c, bool hasUpdate, bool hasLateUpdate) {
     c.order_ = nextOrder_++;
     c.registryIndex_ = components_.size();
     components_.push_back(&c);
+    registry_.add(c, hasUpdate, hasLateUpdate);
     if (constructionDepth_ > 0)
         pendingCreated_.push_back(&c);
     else
         deliverCreated(c);
+}
+
+void World::unregisterComponent(Component& c) {
+    components_[c.registryIndex_] = nullptr;
+    componentsDirty_ = true;
+    registry_.remove(c);
 }
 
 void World::deliverPendingCreated() {
@@ -373,10 +383,10 @@ void World::destroyNow(GameObject& root) {
         for (auto& c : g->components_) {
             c->destroyRequested_ = true;
             stopRoutines(*c);
-            components_[c->registryIndex_] = nullptr;
-            componentsDirty_ = true;
+            unregisterComponent(*c);
         }
     }
+    registry_.prune(); // before the subtree's memory goes
     // Children go with their parent: clear the links before release.
     for (GameObject* g : subtree) {
         g->transform_.children_.clear();
@@ -422,8 +432,8 @@ void World::flushDestroyed() {
                 c->onDestroy();
             }
             stopRoutines(*c);
-            components_[c->registryIndex_] = nullptr;
-            componentsDirty_ = true;
+            unregisterComponent(*c);
+            registry_.prune(); // before the component's memory goes
             auto& list = c->owner_->components_;
             routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
                                            [c](const std::unique_ptr<RunningRoutine>& r) {

@@ -9,10 +9,12 @@
 //   3. scene loads asked for earlier complete; new components get start()
 //   4. fixed steps of 1/60 s of scaled time (physics), at most a few per frame
 //   5. update() of every enabled component on an active object, in creation order
+//      (only components whose class has an update() of its own are visited)
 //   6. waiting routines resume; systems' frame step (tweens, animation)
 //   7. lateUpdate(); destructions take effect
 #include "engine/bus/MessageBus.h"
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -67,22 +69,16 @@ public:
     void destroy(GameObject& g);
     void destroy(Component& c);
 
-    // First enabled component of type T on an active, live object of a loaded scene.
+    // First component of type T on an active, live object of a loaded scene.
     template <class T> T* findObjectOfType() const {
-        for (Component* c : components_)
-            if (T* t = dynamic_cast<T*>(c))
-                if (!c->destroyRequested() && !c->owner_->destroyRequested() &&
-                    c->owner_->activeInHierarchy())
-                    return t;
+        for (Component* c : registry_.ofType<T>(components_))
+            if (isFindable(*c)) return static_cast<T*>(c);
         return nullptr;
     }
     template <class T> std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (T* t = dynamic_cast<T*>(c))
-                if (!c->destroyRequested() && !c->owner_->destroyRequested() &&
-                    c->owner_->activeInHierarchy())
-                    out.push_back(t);
+        for (Component* c : registry_.ofType<T>(components_))
+            if (isFindable(*c)) out.push_back(static_cast<T*>(c));
         return out;
     }
     // Root objects, in creation order, optionally of one scene only.
@@ -143,7 +139,12 @@ private:
         std::unique_ptr<WorldSystem> system;
     };
 
-    void registerComponent(Component& c);
+    void registerComponent(Component& c, bool hasUpdate, bool hasLateUpdate);
+    void unregisterComponent(Component& c);
+    static bool isFindable(const Component& c) {
+        return !c.destroyRequested() && !c.owner_->destroyRequested() &&
+               c.owner_->activeInHierarchy();
+    }
     void deliverCreated(Component& c);
     void deliverPendingCreated();
     void deliverActivation(GameObject& g, bool nowActive);
@@ -167,6 +168,7 @@ private:
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<Component*> components_; // creation order
+    mutable ComponentRegistry registry_; // the same components by type and frame moment
     bool componentsDirty_ = false;
     uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStart_;

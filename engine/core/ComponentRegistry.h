@@ -1,0 +1,71 @@
+#pragma once
+// The world's index of its components: one list per queried type, and the
+// lists of components that take part in update() and lateUpdate(). It lets
+// World::findObjectsOfType<T> read the T it already knows instead of casting
+// every component, and the frame loop skip the many components that have no
+// per-frame work (cable parts, lines, meshes).
+//
+// Every list is in creation order. A type's list is made on its first query
+// (one pass over all components) and from then on follows creations and
+// destructions. Whether a listed component is enabled, and whether its
+// object is active, is read when the list is used, so enabling, disabling
+// and (de)activating need no bookkeeping and are never stale.
+//
+// A destroyed component is marked by remove() and stays in the lists,
+// skipped by its destroyRequested() flag, until prune() drops it; the world
+// prunes before the component's memory goes. So a list can be walked by
+// index while components are created (they are appended) or destroyed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+namespace qv {
+
+class Component;
+
+class ComponentRegistry {
+public:
+    void add(Component& c, bool hasUpdate, bool hasLateUpdate);
+    void remove(Component& c);
+    // Drops removed components from every list.
+    void prune();
+    void clear();
+
+    // Every live or not-yet-pruned component that is a T, in creation order.
+    // `all` is the world's list of every component, read when T is first asked for.
+    template <class T> const std::vector<Component*>& ofType(const std::vector<Component*>& all) {
+        static_assert(std::is_base_of_v<Component, T>);
+        return listFor(std::type_index(typeid(T)), &isA<T>, all);
+    }
+
+    const std::vector<Component*>& updaters() const { return updaters_; }
+    const std::vector<Component*>& lateUpdaters() const { return lateUpdaters_; }
+
+    // Grows whenever a component joins or leaves a list.
+    uint64_t version() const { return version_; }
+
+private:
+    using Matcher = bool (*)(const Component*);
+    struct TypeList {
+        std::type_index key;
+        Matcher matches;
+        std::vector<Component*> members;
+    };
+
+    template <class T> static bool isA(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    const std::vector<Component*>& listFor(std::type_index key, Matcher matches,
+                                           const std::vector<Component*>& all);
+
+    std::vector<std::unique_ptr<TypeList>> types_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
+    bool removedPending_ = false;
+    uint64_t version_ = 0;
+};
+
+} // namespace qv
