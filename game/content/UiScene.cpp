@@ -21,6 +21,7 @@
 #include "game/flow/MainCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
+#include "game/ui/ClearResult.h"
 #include "game/ui/LoadingDots.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIView_Help.h"
@@ -264,16 +265,42 @@ qv::UiView& buildMainGame(Builder& b, GameObject& canvas, UIManager& ui) {
 qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavigation& nav) {
     qv::UiView& v = b.view(canvas, "Clear");
     GameObject& root = v.gameObject();
+    // The run is over: the stopped world behind the card is dimmed, darker
+    // toward the bottom where the card sits.
+    GameObject& backdrop = b.fill(root, "Clear Backdrop");
+    qv::UiImage& dim = backdrop.addComponent<qv::UiImage>();
+    dim.sprite = qv::Sprites::verticalGradient(4, 64, Color{0.01f, 0.04f, 0.1f, 0.35f},
+                                               Color{0.01f, 0.04f, 0.1f, 0.75f});
     bind(b.backButton(root), ui, &UIManager::BackButtonPush);
 
-    GameObject& panel = b.element(root, "Clear Panel", kCentre, Vec2(0, -70), Vec2(440, 430));
+    GameObject& panel = b.element(root, "Clear Panel", kCentre, Vec2(0, -40), Vec2(460, 560));
     b.panel(panel, UiLook::kPanel, 30);
     v.moving = qv::Ref<GameObject>(&panel);
     v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Pop, 0.35f, qv::Ease::OutBack};
-    b.heading(panel, "Clear Title", "STAGE CLEAR!", kTop, Vec2(0, -72), Vec2(430, 80), 50,
+    b.heading(panel, "Clear Title", "STAGE CLEAR!", kTop, Vec2(0, -74), Vec2(440, 80), 50,
               UiLook::kGold);
-    GameObject& note = b.element(panel, "Clear Note", kTop, Vec2(0, -128), Vec2(420, 30));
-    b.text(note, "Your time is at the top of the screen", 19, UiLook::kMuted, false);
+
+    // One line per row, centred as a block: a further line (added as the
+    // last child) takes the next row.
+    GameObject& lines = b.element(panel, "Result Lines", kTop, Vec2(0, -196), Vec2(420, 156));
+    qv::UiGridLayout& rows = lines.addComponent<qv::UiGridLayout>();
+    rows.columns = 1;
+    rows.cellSize = Vec2(420, 46);
+    rows.spacing = Vec2(0, 6);
+    ClearResult& result = ui.gameObject().addComponent<ClearResult>();
+    GameObject& timeLine = lines.createChild("Time Line");
+    timeLine.addComponent<qv::UiRect>();
+    result.timeText = qv::Ref<qv::UiText>(&b.text(timeLine, "", 44, UiLook::kCream, true));
+    GameObject& bestLine = lines.createChild("Best Line");
+    bestLine.addComponent<qv::UiRect>();
+    result.bestText = qv::Ref<qv::UiText>(&b.text(bestLine, "", 26, UiLook::kGold, true));
+
+    // A ribbon over the card's top edge when this run set the best time.
+    GameObject& badge = b.element(panel, "New Best Badge", kTop, Vec2(0, 0), Vec2(210, 48));
+    b.panel(badge, UiLook::kSun, 24);
+    b.text(b.fill(badge, "Text"), "NEW BEST", 28, UiLook::kCream, true);
+    badge.setActive(false);
+    result.newBestBadge = qv::Ref<GameObject>(&badge);
 
     qv::UiButton& next = b.button(panel, "Next Stage Button", "NEXT STAGE", kBottom, Vec2(0, 190),
                                   Vec2(340, 94), UiLook::kSun, 32);

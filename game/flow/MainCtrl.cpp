@@ -5,6 +5,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/Common.h"
 #include "game/flow/Messages.h"
+#include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
 #include "game/services/FacebookCtrl.h"
 #include "game/stage/StageCtrl.h"
@@ -12,7 +13,6 @@
 #include "game/ui/SyuchusenCtrl.h"
 #include "game/ui/UIManager.h"
 
-#include <cmath>
 #include <fmt/format.h>
 
 namespace {
@@ -282,21 +282,9 @@ void MainCtrl::saveClearTime() {
         return;
     }
     int k = sc->stageIndex % static_cast<int>(stages.size());
-    std::string key = fmt::format("time_{}", k);
     qv::KeyValueStore& store = world().system<qv::KeyValueStore>();
-    // A clock that is not a number is never kept; a stored one that is not a
-    // number (a damaged record) gives way to any real time.
-    bool better = false;
-    if (!std::isnan(currentTime)) {
-        if (!store.hasKey(key)) {
-            better = true;
-        } else {
-            float best = store.getFloat(key, 0.0f);
-            better = std::isnan(best) || currentTime < best;
-        }
-    }
-    if (better) {
-        store.setFloat(key, currentTime);
+    if (StageRecord::beats(currentTime, store, k)) {
+        store.setFloat(StageRecord::key(k), currentTime);
         store.save();
     }
     setSelectButton();
@@ -320,7 +308,7 @@ void MainCtrl::setSelectButton() {
             button->SetButtonActiveDisplay(false, std::string("comming\nsoon"));
             continue;
         }
-        std::string key = fmt::format("time_{}", i);
+        std::string key = StageRecord::key(i);
         std::string label = fmt::format("stage\n{}", i + 1);
         if (store.hasKey(key)) {
             float t = store.getFloat(key, 0.0f);

@@ -459,6 +459,10 @@ void PlayerCtrl::goalTest(MainCtrl& main, StageCtrl& stage) {
     noDamageFlg = true;
     main.goalStage();
     world().log().warningf("最後に到達 {}", main.currentTime);
+    // The run is over: a shock's sparks and glow round the runner, right in
+    // front of the camera, and the speed lines mean nothing on the clear view.
+    if (voltFlg) voltEnd();
+    if (SyuchusenCtrl* lines = SyuchusenCtrl::Instance(world())) lines->setActive(false);
 }
 
 void PlayerCtrl::endOfLineTest(MainCtrl& main, StageCtrl& stage) {

@@ -8,9 +8,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-PlayerWorld::PlayerWorld(int stageNumber, const std::string& stagesDir) {
+PlayerWorld::PlayerWorld(int stageNumber, const std::string& stagesDir,
+                         const std::string& dataDir) {
     // Records and event files of these runs stay in the build tree.
-    world.system<qv::DataFolder>().setRoot(std::string(QV_TEST_BINARY_DIR) + "/player-world-data");
+    world.system<qv::DataFolder>().setRoot(
+        dataDir.empty() ? std::string(QV_TEST_BINARY_DIR) + "/player-world-data" : dataDir);
     world.log().setTraceEnabled(true);
     world.log().addSink([this](qv::LogLevel level, const std::string& text) {
         lines.push_back(fmt::format("{}: {}", qv::Log::levelName(level), text));

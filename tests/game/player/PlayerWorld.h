@@ -16,8 +16,10 @@ public:
     static constexpr float kDt = 1.0f / 60.0f;
 
     // stageNumber 0 stays on the title stage. stagesDir: the stage files
-    // (the source tree's when empty).
-    explicit PlayerWorld(int stageNumber, const std::string& stagesDir = {});
+    // (the source tree's when empty). dataDir: the records' folder (one shared
+    // folder in the build tree when empty).
+    explicit PlayerWorld(int stageNumber, const std::string& stagesDir = {},
+                         const std::string& dataDir = {});
 
     qv::World world;
     std::vector<std::string> lines;

@@ -1,0 +1,110 @@
+// The clear view as a result screen: this run's time, the stage's best time
+// and the "NEW BEST" badge against what the store held before the run, and
+// the run's effects (a shock's sparks, the speed lines) gone once it is over.
+#include "../player/PlayerWorld.h"
+
+#include "engine/platform/DataFolder.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiText.h"
+#include "game/flow/TimeFormat.h"
+#include "game/player/PlayerPrefabCtrl.h"
+#include "game/stage/PowerTowerCtrl.h"
+#include "game/ui/ClearResult.h"
+#include "game/ui/SyuchusenCtrl.h"
+#include "game/ui/UIManager.h"
+
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+
+namespace {
+
+std::string freshFolder(const std::string& name) {
+    auto dir = std::filesystem::path(testing::TempDir()) / ("qv_clear_view_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+// Puts the runner just short of the goal tower on its slot and runs until
+// the goal; false if it never gets there.
+bool runToTheGoal(PlayerWorld& w) {
+    PlayerCtrl& p = w.player();
+    StageCtrl& stage = w.stage();
+    auto* goal =
+        stage.powerTowers[static_cast<size_t>(stage.goalIndex)]->getComponent<PowerTowerCtrl>();
+    p.posDistance = goal->distance[static_cast<size_t>(p.moveActiveCableIndex)] - 0.05f;
+    return w.runUntil([&] { return w.main().stageClearFlg; }, 2.0f);
+}
+
+ClearResult& result() {
+    return *UIManager::instance->gameObject().getComponent<ClearResult>();
+}
+
+} // namespace
+
+TEST(ClearView, ShowsTheRunsTimeTheBestTimeAndTheBadgeAgainstTheRecordBeforeTheRun) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::optional<float> stored; // seconds; a huge one is slower than any run here
+        bool newBest;
+    };
+    const Case cases[] = {
+        {"first clear", std::nullopt, true},
+        {"slower record", 5000.0f, true},
+        {"faster record", 0.05f, false},
+        {"damaged record", kNaN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = freshFolder(c.what);
+        {
+            qv::World seed;
+            seed.system<qv::DataFolder>().setRoot(dir);
+            if (c.stored) {
+                seed.system<qv::KeyValueStore>().setFloat("time_0", *c.stored);
+                ASSERT_TRUE(seed.system<qv::KeyValueStore>().save());
+            }
+        }
+        PlayerWorld w(1, {}, dir);
+        ASSERT_TRUE(w.runUntilPlaying());
+        w.tick(20);
+        ASSERT_TRUE(runToTheGoal(w));
+        float time = w.main().currentTime;
+        EXPECT_EQ(result().newBest, c.newBest);
+        EXPECT_EQ(result().newBestBadge->activeSelf(), c.newBest);
+        EXPECT_EQ(result().timeText->text, formatTime(time));
+        float best = c.newBest ? time : *c.stored;
+        EXPECT_EQ(result().bestText->text, "BEST  " + formatTime(best));
+
+        // The record written a frame later agrees with what the view showed.
+        w.tick(2);
+        EXPECT_EQ(w.world.system<qv::KeyValueStore>().getFloat("time_0"), best);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(ClearView, TheRunsEffectsAreOffOnceTheGoalIsReached) {
+    PlayerWorld w(1, {}, freshFolder("effects"));
+    ASSERT_TRUE(w.runUntilPlaying());
+    w.tick(20);
+    PlayerCtrl& p = w.player();
+    p.speed = 9.0f; // fast enough for the speed lines
+    w.tick(2);
+    SyuchusenCtrl* lines = SyuchusenCtrl::Instance(w.world);
+    ASSERT_NE(lines, nullptr);
+    p.volt();
+    auto* prefab = p.playerModel->getComponent<PlayerPrefabCtrl>();
+    ASSERT_TRUE(prefab->effectPrefab[0]->activeSelf());
+
+    ASSERT_TRUE(runToTheGoal(w));
+    EXPECT_FALSE(prefab->effectPrefab[0]->activeSelf()) << "sparks round the runner";
+    EXPECT_FALSE(prefab->effectPrefab[1]->activeSelf()) << "glow round the runner";
+    EXPECT_EQ(lines->transform().localScale(), qv::Vec3(0)) << "speed lines";
+    w.tick(240); // past the shock's own end: nothing comes back
+    EXPECT_FALSE(prefab->effectPrefab[0]->activeSelf());
+    EXPECT_EQ(lines->transform().localScale(), qv::Vec3(0));
+}
