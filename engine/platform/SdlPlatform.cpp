@@ -117,6 +117,16 @@ bool toPlatformEvent(const SDL_Event& s, PlatformEvent& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             e.type = T::FocusGained;
             return true;
+#ifdef __EMSCRIPTEN__
+        // A browser tab put in the background is the page losing focus; SDL
+        // reports the page's visibility as the window hidden or shown.
+        case SDL_WINDOWEVENT_HIDDEN:
+            e.type = T::FocusLost;
+            return true;
+        case SDL_WINDOWEVENT_SHOWN:
+            e.type = T::FocusGained;
+            return true;
+#endif
         case SDL_WINDOWEVENT_MINIMIZED:
             e.type = T::Minimized;
             return true;
@@ -172,6 +182,9 @@ SdlPlatform::~SdlPlatform() {
 }
 
 std::string SdlPlatform::displayProblem() {
+#ifdef __EMSCRIPTEN__
+    return {}; // the page's canvas
+#endif
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -212,10 +225,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
         Renderer::Api api;
         int profile, major, minor;
     };
-    Attempt desktop{Renderer::Api::DesktopGL33, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3};
     Attempt es{Renderer::Api::GLES30, SDL_GL_CONTEXT_PROFILE_ES, 3, 0};
+#ifdef __EMSCRIPTEN__
+    const Attempt attempts[1] = {es}; // WebGL 2
+#else
+    Attempt desktop{Renderer::Api::DesktopGL33, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3};
     const Attempt attempts[2] = {options.preferGles ? es : desktop,
                                  options.preferGles ? desktop : es};
+#endif
     std::string why;
     for (const Attempt& a : attempts) {
         SDL_GL_ResetAttributes();

@@ -47,7 +47,7 @@ public:
     int order() const override { return 10; }
 
 private:
-    World* world_;
+    [[maybe_unused]] World* world_;
     std::vector<std::shared_ptr<Tween>> running_;
     std::vector<std::shared_ptr<Tween>> incoming_;
     uint32_t shakeSeed_ = 1;

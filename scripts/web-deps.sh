@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Installs the web toolchain (Debian's emscripten, chromium, npm) and builds the
+# libraries the web build links, SDL2, Bullet and fmt, for WebAssembly from
+# Debian's own source packages. Emscripten's ports download from outside the
+# archive, so they are not used.
+#
+# Results, cached under build/webdeps (a second run does nothing):
+#   lib/libSDL2.a lib/libBulletDynamics.a lib/libBulletCollision.a lib/libLinearMath.a lib/libfmt.a
+#   include/SDL2  include/bullet  include/sys   (sys: links to Debian's header-only libraries)
+#   emenv.sh      (sourced before emcc/em++ runs: python, node and its module path)
+# Env: JOBS (default nproc), FORCE=1 rebuilds the libraries, WEBDEPS (another prefix).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PREFIX=${WEBDEPS:-$PWD/build/webdeps}
+mkdir -p "$PREFIX"
+PREFIX=$(cd "$PREFIX" && pwd)
+WORK=$PREFIX/work
+JOBS=${JOBS:-$(nproc)}
+FORCE=${FORCE:-0}
+
+now() { date +%s.%N; }
+T0=$(now)
+say_time() { awk -v n="$1" -v a="$(now)" -v b="$2" 'BEGIN { printf "web-deps: %-22s %6.1f s\n", n, a - b }'; }
+
+# ---- packages (only what is missing)
+packages=(emscripten dpkg-dev xz-utils ca-certificates chromium)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# npm comes with some node packages; Debian's own is a separate package.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "web-deps: need root for: $*" >&2
+        exit 1
+    fi
+}
+
+export DEBIAN_FRONTEND=noninteractive
+if [ ${#missing[@]} -gt 0 ]; then
+    t=$(now)
+    echo "web-deps: installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    say_time "apt install" "$t"
+fi
+
+libs=(libSDL2 libBulletDynamics libBulletCollision libLinearMath libfmt)
+have_libs() {
+    local l
+    for l in "${libs[@]}"; do [ -s "$PREFIX/lib/$l.a" ] || return 1; done
+    [ -s "$PREFIX/include/SDL2/SDL.h" ] && [ -s "$PREFIX/include/bullet/btBulletDynamicsCommon.h" ] &&
+        [ -s "$PREFIX/emenv.sh" ]
+}
+if [ "$FORCE" != 1 ] && have_libs; then
+    exit 0
+fi
+
+# ---- emscripten's environment. Debian's emcc runs "${EMSDK_PYTHON:-python3}";
+# its JS optimiser needs Debian's acorn (NODE_PATH); emscripten 3.1.6 takes node's
+# fetch for file paths, so its own node runs go without it.
+mkdir -p "$PREFIX/bin" "$PREFIX/lib" "$PREFIX/include" "$WORK"
+cat >"$PREFIX/bin/node-nofetch" <<'EOF'
+#!/bin/sh
+exec node --no-experimental-fetch "$@"
+EOF
+chmod +x "$PREFIX/bin/node-nofetch"
+cat >"$PREFIX/emenv.sh" <<'EOF'
+# Sourced before emcc/em++ runs (written by scripts/web-deps.sh).
+_qv_webdeps=$(cd "$(dirname "${BASH_SOURCE[0]:-$0}")" && pwd)
+export EMSDK_PYTHON=/usr/bin/python3
+export NODE_PATH=/usr/share/nodejs
+export EM_NODE_JS="$_qv_webdeps/bin/node-nofetch"
+unset _qv_webdeps
+EOF
+# shellcheck disable=SC1091
+source "$PREFIX/emenv.sh"
+
+# Header-only libraries from Debian, without the rest of /usr/include (whose glibc
+# headers must not come before emscripten's libc).
+mkdir -p "$PREFIX/include/sys"
+for d in fmt glm nlohmann stb; do ln -sfn "/usr/include/$d" "$PREFIX/include/sys/$d"; done
+
+# ---- sources: Debian's source packages need a deb-src entry, with the same
+# options (Signed-By) as the binary entry for that archive, or apt refuses both.
+if ! grep -rqsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list &&
+    ! grep -rqsiE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources; then
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    first_sources=$(grep -lsiE '^URIs:' /etc/apt/sources.list.d/*.sources | head -n1 || true)
+    if [ -n "$first_sources" ]; then
+        uri=$(grep -iE '^URIs:' "$first_sources" | head -n1 | awk '{print $2}')
+        signed=$(grep -iE '^Signed-By:' "$first_sources" | head -n1 || true)
+        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n%s\n' "$uri" "$codename" "$signed" |
+            as_root tee /etc/apt/sources.list.d/quorvane-src.sources >/dev/null
+    else
+        line=$(grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list | head -n1)
+        # "deb [options] URI suite components" -> "deb-src [options] URI <codename> main"
+        echo "$line" | awk -v c="$codename" '{ o = "deb-src"; i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) o = o " " $(i++); o = o " " $(i++) }
+            print o, $i, c, "main" }' | as_root tee /etc/apt/sources.list.d/quorvane-src.list >/dev/null
+    fi
+    echo "web-deps: added a deb-src entry for $codename"
+    as_root apt-get update -qq
+fi
+
+fetch_source() { # package -> extracted folder
+    local pkg=$1 d
+    d=$(find "$WORK" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
+    if [ -z "$d" ]; then
+        (cd "$WORK" && apt-get source -qq "$pkg" >/dev/null 2>&1) || (cd "$WORK" && apt-get source "$pkg" >&2)
+        d=$(find "$WORK" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
+    fi
+    [ -n "$d" ] || { echo "web-deps: apt-get source $pkg failed" >&2; exit 1; }
+    echo "$d"
+}
+
+# compile_into ARCHIVE "FLAGS" SOURCES...: one emcc per file, JOBS at a time.
+compile_into() {
+    local archive=$1 flags=$2 objdir
+    shift 2
+    objdir=$WORK/obj-$(basename "$archive" .a)
+    rm -rf "$objdir"
+    mkdir -p "$objdir"
+    printf '%s\n' "$@" | xargs -P "$JOBS" -I{} sh -c '
+        src=$1; out=$2; flags=$3
+        case $src in *.c) cc=emcc ;; *) cc=em++ ;; esac
+        $cc $flags -c "$src" -o "$out/$(printf %s "$src" | tr / _).o" || { echo "FAILED: $src" >&2; exit 255; }
+    ' _ {} "$objdir" "$flags"
+    rm -f "$archive"
+    emar rcs "$archive" "$objdir"/*.o
+}
+
+# ---- SDL2: the files SDL's own build takes for emscripten (WebGL video, WebAudio,
+# browser events), without its slow CMake configure.
+t=$(now)
+src=$(fetch_source libsdl2)
+(
+    cd "$src"
+    mapfile -t files < <(ls \
+        src/*.c src/atomic/*.c src/audio/*.c src/cpuinfo/*.c src/dynapi/*.c \
+        src/events/*.c src/file/*.c src/joystick/*.c src/haptic/*.c src/hidapi/*.c \
+        src/libm/*.c src/locale/*.c src/misc/*.c src/power/*.c src/render/*.c \
+        src/render/*/*.c src/sensor/*.c src/stdlib/*.c src/thread/*.c src/timer/*.c \
+        src/video/*.c src/video/yuv2rgb/*.c \
+        src/audio/emscripten/*.c src/audio/disk/*.c src/audio/dummy/*.c \
+        src/joystick/emscripten/*.c src/haptic/dummy/*.c src/sensor/dummy/*.c \
+        src/loadso/dlopen/*.c src/thread/generic/*.c src/timer/unix/*.c \
+        src/video/emscripten/*.c src/power/emscripten/*.c \
+        src/filesystem/emscripten/*.c src/locale/emscripten/*.c src/misc/emscripten/*.c)
+    compile_into "$PREFIX/lib/libSDL2.a" "-O2 -DNDEBUG -Iinclude -Isrc -fno-strict-aliasing" "${files[@]}"
+    rm -rf "$PREFIX/include/SDL2"
+    mkdir -p "$PREFIX/include/SDL2"
+    cp include/*.h "$PREFIX/include/SDL2/"
+    cp include/SDL_config_emscripten.h "$PREFIX/include/SDL2/SDL_config.h"
+)
+say_time "SDL2" "$t"
+
+# ---- Bullet: single precision like Debian's native package; the source lists of its CMake files.
+t=$(now)
+src=$(fetch_source bullet)
+(
+    cd "$src/src"
+    for lib in LinearMath BulletCollision BulletDynamics; do
+        mapfile -t files < <(sed -n "/SET(${lib}_SRCS/,/)/p" "$lib/CMakeLists.txt" |
+            sed -E 's/#.*//; s/^[[:space:]]+//; s/[[:space:]]+$//' | grep -E '\.cpp$' | sed "s|^|$lib/|")
+        compile_into "$PREFIX/lib/lib$lib.a" "-O2 -DNDEBUG -I. -Wno-deprecated-declarations" "${files[@]}"
+    done
+    rm -rf "$PREFIX/include/bullet"
+    mkdir -p "$PREFIX/include/bullet"
+    find . \( -name '*.h' -o -name '*.hpp' \) -exec cp --parents -t "$PREFIX/include/bullet" {} +
+)
+say_time "Bullet" "$t"
+
+# ---- fmt: the compiled part of the library (its headers are Debian's /usr/include/fmt).
+t=$(now)
+src=$(fetch_source fmtlib)
+compile_into "$PREFIX/lib/libfmt.a" "-O2 -DNDEBUG -std=c++20 -isystem $PREFIX/include/sys" "$src/src/format.cc"
+say_time "fmt" "$t"
+
+say_time "total" "$T0"
