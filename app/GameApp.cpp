@@ -17,6 +17,14 @@
 #include <ostream>
 #include <sstream>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/BrowserStorage.h"
+
+#include <emscripten.h>
+#include <functional>
+#include <iostream>
+#endif
+
 namespace {
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -101,8 +109,19 @@ int runGame(const Options& o, std::ostream& err) {
             *logFile << line << '\n';
             logFile->flush();
         }
+#ifdef __EMSCRIPTEN__
+        // In a browser the whole development log goes to the console.
+        if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error)
+            err << line << '\n';
+        else
+            std::cout << line << '\n';
+#else
         if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error) err << line << '\n';
+#endif
     });
+#ifdef __EMSCRIPTEN__
+    qv::BrowserStorage::setReport([&world](const std::string& text) { world.log().warning(text); });
+#endif
 
     std::string error;
     if (!o.demo) {
@@ -144,32 +163,52 @@ int runGame(const Options& o, std::ostream& err) {
     double now = 0.0;
     bool stagePending = o.stage.has_value() && !o.demo;
     const char* endedBy = "--max-seconds";
-    while (now + 1e-9 < maxSeconds) {
+    int exitCode = 0;
+    // One frame; false when the run is over.
+    auto frame = [&]() -> bool {
+        if (now + 1e-9 >= maxSeconds) return false;
         if (stagePending && world.findScene("UI_Scene"))
             stagePending = !developmentStartStage(world, *o.stage);
         if (player) {
             auto status = player->beforeFrame(now);
             if (status == ScriptPlayer::Status::Quit) {
                 endedBy = "quit";
-                break;
+                return false;
             }
             if (status == ScriptPlayer::Status::Failed) {
                 err << "quorvane: " << player->failure() << '\n';
                 world.log().error(player->failure());
-                return 3;
+                exitCode = 3;
+                return false;
             }
         }
         if (platform) {
             if (!platform->runFrame()) {
                 endedBy = "closing the window";
-                break;
+                return false;
             }
             now = world.time().unscaledTime;
         } else {
             world.tick(dt);
             now += dt;
         }
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser calls for each frame; this call never returns, and the
+    // frame's state stays where it is, on this stack.
+    static std::function<bool()> browserFrame;
+    browserFrame = frame;
+    emscripten_set_main_loop(
+        [] {
+            if (!browserFrame()) emscripten_cancel_main_loop();
+        },
+        0, 1);
+#else
+    while (frame()) {
     }
+#endif
+    if (exitCode != 0) return exitCode;
     world.log().tracef("run ended by {}", endedBy);
     return 0;
 }

@@ -3,10 +3,52 @@
 
 #include <iostream>
 
+#ifdef __EMSCRIPTEN__
+#include "app/UrlOptions.h"
+#include "engine/platform/BrowserStorage.h"
+#include "engine/platform/DataFolder.h"
+
+#include <emscripten.h>
+
+namespace {
+
+Options webOptions;
+
+// The page shows why nothing started (the console has it from standard error).
+void refuseOnPage(const std::string& text) {
+    EM_ASM(
+        {
+            if (Module.showRefusal) Module.showRefusal(UTF8ToString($0));
+        },
+        text.c_str());
+}
+
+} // namespace
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     std::string error;
+#ifdef __EMSCRIPTEN__
+    // The page's address options take the place of the command line.
+    char* query = emscripten_run_script_string("location.search");
+    if (!argumentsFromQuery(query ? query : "", args, error) ||
+        !parseOptions(args, options, error)) {
+        std::cerr << "quorvane: " << error << '\n';
+        refuseOnPage(error);
+        return 2;
+    }
+    // Records come from the browser's storage before the title starts.
+    webOptions = options;
+    // runGame returns only when the game could not start: once running, the
+    // browser drives its frames.
+    qv::BrowserStorage::load(qv::DataFolder::defaultRoot(), [] {
+        if (runGame(webOptions, std::cerr) != 0)
+            refuseOnPage("the game could not start (the console says why)");
+    });
+    return 0;
+#else
     if (!parseOptions(args, options, error)) {
         std::cerr << "quorvane: " << error << '\n';
         return 2;
@@ -16,4 +58,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     return runGame(options, std::cerr);
+#endif
 }

@@ -244,6 +244,7 @@ void World::runStarts() {
 void World::setApplicationPaused(bool paused) {
     if (paused == appPaused_) return;
     appPaused_ = paused;
+    log_.tracef("application {}", paused ? "paused" : "resumed");
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
         if (c && c->enabledCalled_ && !c->destroyRequested_) c->onApplicationPause(paused);

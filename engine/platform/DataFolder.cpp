@@ -1,5 +1,7 @@
 #include "engine/platform/DataFolder.h"
 
+#include "engine/platform/BrowserStorage.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -124,6 +126,7 @@ bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view byt
         ::fsync(dfd);
         ::close(dfd);
     }
+    BrowserStorage::save();
     return true;
 }
 
@@ -144,6 +147,7 @@ bool DataFolder::moveAside(std::string_view relative, std::string& newRelative,
             return false;
         }
         newRelative = candidate;
+        BrowserStorage::save();
         return true;
     }
     error = fmt::format("too many damaged copies of {}", p);

@@ -2,7 +2,8 @@
 // The application's data folder (records, screenshots, event files):
 // $XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane, or what --data-dir
 // sets. Every file the game keeps goes through here, by a path relative to
-// the folder; a path that would leave the folder is refused.
+// the folder; a path that would leave the folder is refused. In a browser
+// the folder lives in IndexedDB (BrowserStorage), saved after every write.
 #include "engine/core/WorldSystem.h"
 
 #include <string>

@@ -1,0 +1,128 @@
+#include "engine/platform/BrowserStorage.h"
+
+#include <iostream>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace qv {
+
+namespace {
+
+struct State {
+    bool mounted = false;
+    bool saving = false;
+    bool saveAgain = false;
+    BrowserStorage::Ready ready = nullptr;
+    BrowserStorage::Report report;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+[[maybe_unused]] void tell(const std::string& text) {
+    if (state().report)
+        state().report(text);
+    else
+        std::cerr << "quorvane: " << text << '\n';
+}
+
+} // namespace
+
+void BrowserStorage::setReport(Report report) {
+    state().report = std::move(report);
+}
+
+#ifdef __EMSCRIPTEN__
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void qvBrowserStorageLoaded(int failed) {
+    BrowserStorage::loaded(failed);
+}
+EMSCRIPTEN_KEEPALIVE void qvBrowserStorageSaved(int failed) {
+    BrowserStorage::saved(failed);
+}
+}
+
+void BrowserStorage::load(const std::string& folder, Ready ready) {
+    state().ready = ready;
+    // The game's start runs a frame loop that never returns to this callback
+    // (emscripten ends the call with 'unwind'); that is the way it starts.
+    EM_ASM(
+        {
+            var folder = UTF8ToString($0);
+            var start = function(failed) {
+                try {
+                    _qvBrowserStorageLoaded(failed);
+                } catch (e) {
+                    if (e != 'unwind') throw e;
+                }
+            };
+            try {
+                FS.mkdirTree(folder);
+                FS.mount(IDBFS, {}, folder);
+            } catch (e) {
+                console.warn('storage: cannot mount ' + folder + ': ' + e);
+                start(2);
+                return;
+            }
+            FS.syncfs(
+                true, function(err) {
+                    if (err) console.warn('storage: cannot load from IndexedDB: ' + err);
+                    start(err ? 1 : 0);
+                });
+        },
+        folder.c_str());
+}
+
+void BrowserStorage::loaded(int failed) {
+    State& s = state();
+    s.mounted = failed != 2;
+    if (failed)
+        tell("the browser's storage could not be read; records of this visit stay in memory "
+             "and may be lost");
+    if (s.ready) s.ready();
+}
+
+void BrowserStorage::save() {
+    State& s = state();
+    if (!s.mounted) return;
+    if (s.saving) {
+        s.saveAgain = true;
+        return;
+    }
+    s.saving = true;
+    EM_ASM({
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.warn('storage: cannot save to IndexedDB: ' + err);
+                _qvBrowserStorageSaved(err ? 1 : 0);
+            });
+    });
+}
+
+void BrowserStorage::saved(int failed) {
+    State& s = state();
+    s.saving = false;
+    if (failed) tell("the browser's storage refused a save; play goes on, records stay in memory");
+    if (s.saveAgain) {
+        s.saveAgain = false;
+        save();
+    }
+}
+
+#else
+
+void BrowserStorage::load(const std::string&, Ready ready) {
+    if (ready) ready();
+}
+void BrowserStorage::save() {}
+void BrowserStorage::loaded(int) {}
+void BrowserStorage::saved(int) {}
+
+#endif
+
+} // namespace qv

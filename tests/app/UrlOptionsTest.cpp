@@ -1,0 +1,82 @@
+#include "app/UrlOptions.h"
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QueryCase {
+    const char* query;
+    std::vector<std::string> args;
+};
+
+struct BadQuery {
+    const char* query;
+    const char* messagePart; // what the refusal must name
+};
+
+// The page's address options all the way to the game's options, as the page starts it.
+bool optionsOfQuery(const std::string& query, Options& o, std::string& error) {
+    std::vector<std::string> args;
+    return argumentsFromQuery(query, args, error) && parseOptions(args, o, error);
+}
+
+} // namespace
+
+TEST(UrlOptions, BecomeTheCommandLineOptions) {
+    const QueryCase cases[] = {
+        {"", {}},
+        {"?", {}},
+        {"?stage=2", {"--stage", "2"}},
+        {"stage=2", {"--stage", "2"}},
+        {"?seed=-7&stage=1", {"--seed", "-7", "--stage", "1"}},
+        {"?trace=1", {"--trace"}},
+        {"?trace", {"--trace"}},
+        {"?trace=0", {}},
+        {"?stage=%33&&", {"--stage", "3"}},
+        {"?seed=+5", {"--seed", " 5"}},
+        // A key without a value is kept so the option parser can say it needs one.
+        {"?stage", {"--stage"}},
+        {"?stage=", {"--stage", ""}},
+    };
+    for (const QueryCase& c : cases) {
+        std::vector<std::string> args;
+        std::string error;
+        EXPECT_TRUE(argumentsFromQuery(c.query, args, error)) << c.query << ": " << error;
+        EXPECT_EQ(args, c.args) << c.query;
+    }
+}
+
+TEST(UrlOptions, StartAStageWithASeedAndTracing) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(optionsOfQuery("?stage=3&seed=42&trace=1", o, error)) << error;
+    EXPECT_EQ(o.stage, 3);
+    EXPECT_EQ(o.seed, 42);
+    EXPECT_TRUE(o.trace);
+    EXPECT_FALSE(o.headless);
+}
+
+TEST(UrlOptions, RefusesBadOrMissingValuesAndOtherOptions) {
+    const BadQuery cases[] = {
+        {"?stage=0", "--stage '0'"},
+        {"?stage=11", "--stage '11'"},
+        {"?stage=two", "--stage 'two'"},
+        {"?stage", "--stage needs a value"},
+        {"?stage=", "--stage ''"},
+        {"?seed=1.5", "--seed '1.5'"},
+        {"?seed=%zz", "--seed '%zz'"},
+        {"?trace=yes", "trace"},
+        // Only the page's own options: nothing that reads or writes files or drops the window.
+        {"?headless=1", "headless"},
+        {"?data-dir=/tmp", "data-dir"},
+        {"?script=a.txt", "script"},
+        {"?Stage=1", "Stage"},
+    };
+    for (const BadQuery& c : cases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(optionsOfQuery(c.query, o, error)) << c.query;
+        EXPECT_NE(error.find(c.messagePart), std::string::npos) << c.query << " -> " << error;
+    }
+}
