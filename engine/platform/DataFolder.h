@@ -4,8 +4,19 @@
 // sets. Every file the game keeps goes through here, by a path relative to
 // the folder; a path that would leave the folder is refused. In a browser
 // the folder lives in IndexedDB (BrowserStorage), saved after every write.
+//
+// Only one copy of the game writes to a folder: claim() takes an advisory lock
+// on it, held as long as this object lives. A copy that cannot take it, or
+// whose folder cannot be used, runs with saving off: every write, move and
+// folder creation is refused with "saving is off", and nothing of the other
+// copy's files is touched. Reads still work.
+//
+// Files from outside the folder (stage files, input scripts, replays) are
+// read with readOutsideFile, under the same rules as the folder's own files:
+// regular files only, and no more than a cap.
 #include "engine/core/WorldSystem.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,7 +26,13 @@ class World;
 
 class DataFolder final : public WorldSystem {
 public:
+    // What a read takes at most unless the caller says otherwise.
+    static constexpr std::size_t kDefaultMaxBytes = 16u << 20;
+
     explicit DataFolder(World&) : root_(defaultRoot()) {}
+    ~DataFolder() override;
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
 
     static std::string defaultRoot();
 
@@ -25,20 +42,53 @@ public:
     // Absolute path of a relative one; empty if `relative` is absolute or climbs out ("..").
     std::string pathOf(std::string_view relative) const;
 
+    enum class Claim {
+        Ready,    // the folder exists, takes files, and is ours
+        Unusable, // it cannot be made or written: saving is off
+        InUse,    // another copy of the game holds it: saving is off
+    };
+    // Makes the folder if missing, proves that a file can be written in it and
+    // takes its lock. Anything but Ready turns saving off, with the reason in
+    // `error` (it names the folder). Holding the lock, it also removes the
+    // temporary files of saves that a crash cut short.
+    Claim claim(std::string& error);
+    bool savingOff() const { return !savingOffReason_.empty(); }
+    // Why saving is off, for the player ("another copy of the game ..."); empty when on.
+    const std::string& savingOffReason() const { return savingOffReason_; }
+
     bool exists(std::string_view relative) const;
-    // Reads the whole file. false with a reason if it is missing or unreadable.
-    bool readFile(std::string_view relative, std::string& out, std::string& error) const;
-    // Writes through a temporary file, flushed to disk, then renamed over the
-    // old one: a crash leaves either the old file or the new one, never half.
+    // Reads the whole file. false with a reason if it is missing, not a
+    // regular file, larger than `maxBytes` or unreadable.
+    bool readFile(std::string_view relative, std::string& out, std::string& error,
+                  std::size_t maxBytes = kDefaultMaxBytes) const;
+    // The same for any path; `error` gets the reason alone ("it is a folder,
+    // not a regular file"), the caller names the file.
+    static bool readOutsideFile(const std::string& path, std::string& out, std::string& error,
+                                std::size_t maxBytes = kDefaultMaxBytes);
+    // Writes through a temporary file of its own (a unique name per save),
+    // flushed to disk, then renamed over the old one: a crash leaves either
+    // the old file or the new one, never half.
     bool writeFileAtomic(std::string_view relative, std::string_view bytes,
                          std::string& error) const;
+    // Adds `bytes` at the end of the file, making it and its folder if missing.
+    // When the file would grow past `rotateAtBytes`, it is first renamed to
+    // "<name>.1" (replacing an older one) and a new file begins. A last line
+    // that a crash cut short is ended before the new bytes.
+    bool appendFile(std::string_view relative, std::string_view bytes, std::size_t rotateAtBytes,
+                    std::string& error) const;
     // Renames a file to "<name>.damaged-<n>" beside it; gives the new relative name.
     bool moveAside(std::string_view relative, std::string& newRelative, std::string& error) const;
     // Makes a sub-folder (and the data folder itself) if missing.
     bool ensureFolder(std::string_view relative, std::string& error) const;
 
 private:
+    // false with "saving is off (...)" in `error` when it is.
+    bool mayWrite(std::string& error) const;
+    void removeStaleTemporaries() const;
+
     std::string root_;
+    std::string savingOffReason_;
+    int lockFd_ = -1;
 };
 
 } // namespace qv

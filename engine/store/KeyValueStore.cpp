@@ -92,10 +92,16 @@ void KeyValueStore::ensureLoaded() {
     DataFolder& folder = world_->system<DataFolder>();
     if (!folder.exists(kFileName)) return;
     std::string text, error;
-    bool readable = folder.readFile(kFileName, text, error);
+    bool readable = folder.readFile(kFileName, text, error, kMaxFileBytes);
     if (readable && parse(text, entries_, error)) return;
     entries_.clear();
     std::string aside, moveError;
+    if (folder.savingOff()) {
+        // The file may be another copy's, being written: leave it be.
+        world_->log().warningf("records file {} cannot be read ({}); starting with no records",
+                               folder.pathOf(kFileName), error);
+        return;
+    }
     if (folder.moveAside(kFileName, aside, moveError))
         world_->log().warningf(
             "records file {} is damaged ({}); kept as {}, starting with no records",
@@ -136,6 +142,11 @@ bool KeyValueStore::save() {
         return false;
     }
     DataFolder& folder = world_->system<DataFolder>();
+    if (folder.savingOff()) {
+        // Said once at start-up; a copy with saving off never writes here.
+        world_->log().info("records not saved: saving is off");
+        return false;
+    }
     std::string error;
     if (!folder.writeFileAtomic(kFileName, serialize(entries_), error)) {
         world_->log().errorf("records not saved: {}", error);

@@ -9,6 +9,7 @@
 // starts empty; it is never silently overwritten.
 #include "engine/core/WorldSystem.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -19,6 +20,8 @@ class World;
 class KeyValueStore final : public WorldSystem {
 public:
     static constexpr const char* kFileName = "records.txt";
+    // A records file larger than this is damaged (a real one takes a few hundred bytes).
+    static constexpr std::size_t kMaxFileBytes = 1u << 20;
 
     explicit KeyValueStore(World& world) : world_(&world) {}
 

@@ -11,6 +11,13 @@ void AppEventsService::init(InitDelegate onInit, HideDelegate onHide) {
     onHide_ = std::move(onHide);
     qv::DataFolder& folder = world_->system<qv::DataFolder>();
     std::string error;
+    if (folder.savingOff()) {
+        // Said once at start-up already; the events still show in the log.
+        initialized_ = true;
+        world_->log().info("app events: ready, not recording (saving is off)");
+        if (onInit) onInit();
+        return;
+    }
     initialized_ = folder.ensureFolder("events", error);
     if (initialized_)
         world_->log().infof("app events: ready, recording to {}", folder.pathOf(kEventsFile));
@@ -71,8 +78,10 @@ void AppEventsService::setGameShown(bool shown) {
 }
 
 bool AppEventsService::record(const std::string& line, const std::string& what) {
+    qv::DataFolder& folder = world_->system<qv::DataFolder>();
+    if (folder.savingOff()) return false;
     std::string error;
-    if (EventFile::append(world_->system<qv::DataFolder>(), kEventsFile, line, error)) return true;
+    if (EventFile::append(folder, kEventsFile, line, error)) return true;
     world_->log().warningf("app events: {} not recorded: {}", what, error);
     return false;
 }

@@ -75,6 +75,13 @@ void AttributionService::start(const Config& config) {
         world_->time().unscaledTime, EventFile::quote(maskToken(token)),
         environmentName(config.environment()));
     std::string error;
+    if (folder.savingOff()) {
+        started_ = true;
+        say(LogLevel::Info,
+            fmt::format("started in the {} environment, not recording (saving is off)",
+                        environmentName(config.environment())));
+        return;
+    }
     if (!EventFile::append(folder, kStartsFile, line, error)) {
         say(LogLevel::Error, fmt::format("cannot record the start: {}; not started", error));
         return;

@@ -5,13 +5,10 @@
 #include <fmt/format.h>
 
 bool EventFile::append(const qv::DataFolder& folder, std::string_view relative,
-                       std::string_view line, std::string& error) {
-    std::string content;
-    if (folder.exists(relative) && !folder.readFile(relative, content, error)) return false;
-    if (!content.empty() && content.back() != '\n') content += '\n';
-    content += line;
-    content += '\n';
-    return folder.writeFileAtomic(relative, content, error);
+                       std::string_view line, std::string& error, std::size_t rotateAtBytes) {
+    std::string bytes(line);
+    bytes += '\n';
+    return folder.appendFile(relative, bytes, rotateAtBytes, error);
 }
 
 std::string EventFile::quote(std::string_view text) {

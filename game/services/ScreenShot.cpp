@@ -34,6 +34,10 @@ void ScreenShot::takeShot() {
 
 qv::Routine ScreenShot::imageShooting(std::string folder, std::string title) {
     qv::DataFolder& data = world().system<qv::DataFolder>();
+    if (data.savingOff()) {
+        world().log().info("ScreenShot: not taken (saving is off)");
+        co_return;
+    }
     if (title.find_first_of("/\\") != std::string::npos) {
         world().log().errorf("ScreenShot: the title '{}' cannot be part of a file name", title);
         co_return;

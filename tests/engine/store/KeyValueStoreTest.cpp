@@ -3,11 +3,14 @@
 #include "engine/platform/DataFolder.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qv;
@@ -110,9 +113,19 @@ TEST_F(StoreFixture, FailedSaveIsReportedAndKeepsThePreviousFile) {
     auto w = newWorld();
     auto& s = w->system<KeyValueStore>();
     s.setFloat("time_0", 50);
-    // A folder where the temporary file must go makes the write fail, even for root.
-    fs::create_directories(dir / (std::string(KeyValueStore::kFileName) + ".tmp") / "x");
-    EXPECT_FALSE(s.save());
+    // A file-size limit below the file's size makes the write fail, even for root.
+    struct rlimit before {};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = before;
+    tiny.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    bool saved = s.save();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename(), KeyValueStore::kFileName) << "left behind: " << e.path();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("error: records not saved", 0), 0u);
     auto again = newWorld();
@@ -132,4 +145,45 @@ TEST_F(StoreFixture, WriteFailureLeavesNoHalfFile) {
     EXPECT_TRUE(f.pathOf("../escape").empty());
     EXPECT_TRUE(f.pathOf("/etc/passwd").empty());
     EXPECT_FALSE(f.writeFileAtomic("../escape", "x", err));
+}
+
+// A records file that is not a regular file (a FIFO would block the read for
+// ever) or is far too large is damaged like any other.
+TEST_F(StoreFixture, RecordsThatAreNotAPlainSmallFileAreKeptAside) {
+    for (int kind = 0; kind < 2; ++kind) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        lines.clear();
+        fs::path file = dir / KeyValueStore::kFileName;
+        if (kind == 0)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else
+            writeRaw(std::string(KeyValueStore::kMaxFileBytes + 1, '\n'));
+        auto w = newWorld();
+        EXPECT_FALSE(w->system<KeyValueStore>().hasKey("time_0"));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(kind == 0 ? "it is a pipe" : "larger than 1 MiB"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "records.txt.damaged-1")));
+    }
+}
+
+// Another copy of the game holds the folder: a damaged-looking file there may
+// be that copy's, so it is neither moved nor replaced.
+TEST_F(StoreFixture, WithSavingOffNothingIsMovedOrWritten) {
+    writeRaw("garbage\n");
+    World holder;
+    holder.system<DataFolder>().setRoot(dir.string());
+    std::string error;
+    ASSERT_EQ(holder.system<DataFolder>().claim(error), DataFolder::Claim::Ready) << error;
+    auto w = newWorld();
+    EXPECT_EQ(w->system<DataFolder>().claim(error), DataFolder::Claim::InUse);
+    auto& s = w->system<KeyValueStore>();
+    EXPECT_FALSE(s.hasKey("time_0"));
+    s.setFloat("time_0", 10);
+    EXPECT_FALSE(s.save());
+    EXPECT_FALSE(fs::exists(dir / "records.txt.damaged-1"));
+    std::ifstream in(dir / KeyValueStore::kFileName);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "garbage\n");
 }

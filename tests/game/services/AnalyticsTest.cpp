@@ -10,12 +10,14 @@
 #include "game/services/AttributionService.h"
 #include "game/services/EventFile.h"
 #include "game/services/FacebookCtrl.h"
+#include "support/TestProcess.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -282,4 +284,23 @@ TEST(Attribution, AdjustManagerStartsVerboseInProductionIntoTheLog) {
         for (const std::string& l : w.lines)
             EXPECT_EQ(l.find(token), std::string::npos) << l;
     }
+}
+
+// Each event is added to the file in place (not by rewriting it whole), and
+// the file is rotated before it passes the cap.
+TEST(EventFile, AppendsInPlaceAndRotatesAtTheCap) {
+    ServicesWorld w;
+    qv::DataFolder& folder = w.world.system<qv::DataFolder>();
+    std::string path = folder.pathOf("events/test.jsonl"), error;
+    ASSERT_TRUE(EventFile::append(folder, "events/test.jsonl", "{\"n\":1}", error, 30)) << error;
+    struct stat first {};
+    ASSERT_EQ(::stat(path.c_str(), &first), 0);
+    ASSERT_TRUE(EventFile::append(folder, "events/test.jsonl", "{\"n\":2}", error, 30)) << error;
+    struct stat second {};
+    ASSERT_EQ(::stat(path.c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino) << "the file was replaced, not appended to";
+    ASSERT_TRUE(EventFile::append(folder, "events/test.jsonl", "{\"n\":3}", error, 30)) << error;
+    ASSERT_TRUE(EventFile::append(folder, "events/test.jsonl", "{\"n\":4}", error, 30)) << error;
+    EXPECT_EQ(test_support::readWholeFile(path + ".1"), "{\"n\":1}\n{\"n\":2}\n{\"n\":3}\n");
+    EXPECT_EQ(test_support::readWholeFile(path), "{\"n\":4}\n");
 }

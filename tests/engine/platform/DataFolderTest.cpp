@@ -1,0 +1,207 @@
+#include "engine/platform/DataFolder.h"
+#include "engine/core/World.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FolderFixture : ::testing::Test {
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("qv-folder-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    DataFolder& folderAt(World& w, const fs::path& root) {
+        DataFolder& f = w.system<DataFolder>();
+        f.setRoot(root.string());
+        return f;
+    }
+    std::string put(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    std::string slurp(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    fs::path dir;
+};
+
+} // namespace
+
+// A folder, a FIFO (which would block a plain read) and a device (which never
+// ends) are refused at once; so is a file past the cap.
+TEST_F(FolderFixture, ReadsOnlyRegularFilesWithinTheCap) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    fs::create_directories(dir / "folder");
+    put("big", std::string(101, 'x'));
+    put("ok", "hello");
+    put("link-target", "via a link");
+    fs::create_symlink(dir / "link-target", dir / "link");
+    struct Case {
+        const char* name;
+        const char* says; // nullptr: read fine
+    } cases[] = {
+        {"fifo", "not a regular file"},
+        {"zero", "not a regular file"},
+        {"folder", "a folder"},
+        {"big", "larger than 100 bytes"},
+        {"missing", "No such file"},
+        {"ok", nullptr},
+        {"link", nullptr},
+    };
+    World w;
+    DataFolder& f = folderAt(w, dir);
+    for (const Case& c : cases) {
+        std::string viaFolder, outside, error1, error2;
+        bool a = f.readFile(c.name, viaFolder, error1, 100);
+        bool b = DataFolder::readOutsideFile((dir / c.name).string(), outside, error2, 100);
+        EXPECT_EQ(a, c.says == nullptr) << c.name << ": " << error1;
+        EXPECT_EQ(b, c.says == nullptr) << c.name << ": " << error2;
+        if (c.says) {
+            EXPECT_NE(error1.find(c.says), std::string::npos) << error1;
+            EXPECT_NE(error2.find(c.says), std::string::npos) << error2;
+        } else {
+            EXPECT_EQ(viaFolder, outside);
+            EXPECT_FALSE(outside.empty());
+        }
+    }
+}
+
+// Another writer (a second copy of the game) still holding its temporary file
+// open must not be able to write into the file this save puts in place.
+TEST_F(FolderFixture, EachSaveUsesItsOwnTemporaryFile) {
+    World w;
+    DataFolder& f = folderAt(w, dir);
+    int other = ::open((dir / "records.txt.tmp").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    std::string error;
+    ASSERT_TRUE(f.writeFileAtomic("records.txt", "the new records\n", error)) << error;
+    ASSERT_EQ(::pwrite(other, "TORN", 4, 0), 4);
+    ::close(other);
+    EXPECT_EQ(slurp("records.txt"), "the new records\n");
+    // Saves leave no temporary files behind, whatever their names.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(f.writeFileAtomic("records.txt", "again\n", error)) << error;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        files += e.path().filename().string().rfind("records.txt", 0) == 0;
+    EXPECT_EQ(files, 2); // records.txt and the other writer's records.txt.tmp
+}
+
+TEST_F(FolderFixture, ASecondClaimOnTheFolderTurnsSavingOffAndWritesNothing) {
+    World first, second;
+    DataFolder& a = folderAt(first, dir / "data");
+    DataFolder& b = folderAt(second, dir / "data");
+    std::string error;
+    ASSERT_EQ(a.claim(error), DataFolder::Claim::Ready) << error;
+    ASSERT_TRUE(a.writeFileAtomic("records.txt", "first copy\n", error)) << error;
+    ASSERT_TRUE(a.writeFileAtomic("damaged", "keep\n", error)) << error;
+
+    EXPECT_EQ(b.claim(error), DataFolder::Claim::InUse);
+    EXPECT_TRUE(b.savingOff());
+    EXPECT_FALSE(a.savingOff());
+    EXPECT_NE(b.savingOffReason().find("another copy"), std::string::npos) << b.savingOffReason();
+    std::string readBack, newName;
+    EXPECT_TRUE(b.readFile("records.txt", readBack, error)) << error;
+    EXPECT_FALSE(b.writeFileAtomic("records.txt", "second copy\n", error));
+    EXPECT_NE(error.find("saving is off"), std::string::npos) << error;
+    EXPECT_FALSE(b.moveAside("damaged", newName, error));
+    EXPECT_FALSE(b.appendFile("events/e.jsonl", "{}\n", 1000, error));
+    EXPECT_FALSE(b.ensureFolder("ScreenShots", error));
+    EXPECT_EQ(slurp("data/records.txt"), "first copy\n");
+    EXPECT_EQ(slurp("data/damaged"), "keep\n");
+    EXPECT_FALSE(fs::exists(dir / "data" / "events"));
+    EXPECT_FALSE(fs::exists(dir / "data" / "ScreenShots"));
+}
+
+TEST_F(FolderFixture, TheLockGoesWithTheFolderThatHeldIt) {
+    std::string error;
+    {
+        World w;
+        ASSERT_EQ(folderAt(w, dir).claim(error), DataFolder::Claim::Ready) << error;
+    }
+    World again;
+    EXPECT_EQ(folderAt(again, dir).claim(error), DataFolder::Claim::Ready) << error;
+}
+
+// The folder is made and proved writable before play; what cannot be used says why.
+TEST_F(FolderFixture, ClaimProvesTheFolderUsable) {
+    put("a-file", "x");
+    struct Case {
+        fs::path root;
+        DataFolder::Claim expect;
+    } cases[] = {
+        {dir / "new" / "nested", DataFolder::Claim::Ready},
+        {dir / "a-file", DataFolder::Claim::Unusable},
+        {dir / "a-file" / "below", DataFolder::Claim::Unusable},
+        {"/proc/qv-no-such-folder", DataFolder::Claim::Unusable},
+    };
+    for (const Case& c : cases) {
+        World w;
+        DataFolder& f = folderAt(w, c.root);
+        std::string error;
+        EXPECT_EQ(f.claim(error), c.expect) << c.root << ": " << error;
+        EXPECT_EQ(f.savingOff(), c.expect != DataFolder::Claim::Ready) << c.root;
+        if (c.expect == DataFolder::Claim::Unusable) {
+            EXPECT_NE(error.find(c.root.string()), std::string::npos) << error;
+            std::string e2;
+            EXPECT_FALSE(f.writeFileAtomic("records.txt", "x", e2));
+        }
+    }
+    // Probing leaves nothing behind but the lock.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "new" / "nested"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{".lock"});
+}
+
+// Temporary files of saves cut short (a crash between create and rename) are
+// cleared by the next copy of the game that holds the folder.
+TEST_F(FolderFixture, ClaimClearsTemporaryFilesOfInterruptedSaves) {
+    fs::create_directories(dir / "events");
+    put("records.txt.tmp-a1B2c3", "half");
+    put("events/app-events.jsonl.tmp-XyZ123", "half");
+    put("records.txt", "kept\n");
+    put("notes.tmp-keep", "not one of ours");
+    World w;
+    std::string error;
+    ASSERT_EQ(folderAt(w, dir).claim(error), DataFolder::Claim::Ready) << error;
+    EXPECT_FALSE(fs::exists(dir / "records.txt.tmp-a1B2c3"));
+    EXPECT_FALSE(fs::exists(dir / "events" / "app-events.jsonl.tmp-XyZ123"));
+    EXPECT_TRUE(fs::exists(dir / "records.txt"));
+    EXPECT_TRUE(fs::exists(dir / "notes.tmp-keep"));
+}
+
+TEST_F(FolderFixture, AppendAddsToTheEndAndRotatesAtTheCap) {
+    World w;
+    DataFolder& f = folderAt(w, dir);
+    std::string error;
+    ASSERT_TRUE(f.appendFile("events/e.jsonl", "one\n", 12, error)) << error;
+    ASSERT_TRUE(f.appendFile("events/e.jsonl", "two\n", 12, error)) << error;
+    EXPECT_EQ(slurp("events/e.jsonl"), "one\ntwo\n");
+    // A third line would pass 12 bytes: the file so far becomes e.jsonl.1.
+    ASSERT_TRUE(f.appendFile("events/e.jsonl", "three\n", 12, error)) << error;
+    EXPECT_EQ(slurp("events/e.jsonl"), "three\n");
+    EXPECT_EQ(slurp("events/e.jsonl.1"), "one\ntwo\n");
+    ASSERT_TRUE(f.appendFile("events/e.jsonl", "four\n", 12, error)) << error;
+    ASSERT_TRUE(f.appendFile("events/e.jsonl", "five\n", 12, error)) << error;
+    EXPECT_EQ(slurp("events/e.jsonl"), "five\n");
+    EXPECT_EQ(slurp("events/e.jsonl.1"), "three\nfour\n");
+    // A last line cut short by a crash stays on a line of its own.
+    put("events/cut.jsonl", "{\"whole\":1}\n{\"ha");
+    ASSERT_TRUE(f.appendFile("events/cut.jsonl", "{\"next\":2}\n", 1000, error)) << error;
+    EXPECT_EQ(slurp("events/cut.jsonl"), "{\"whole\":1}\n{\"ha\n{\"next\":2}\n");
+}
