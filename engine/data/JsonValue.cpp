@@ -37,6 +37,27 @@ JsonValue JsonValue::makeObject() {
     return v;
 }
 
+JsonValue::~JsonValue() {
+    if (items_.empty() && members_.empty()) return;
+    // Children are moved out into one flat list, so every value destroyed
+    // here has no children left of its own.
+    std::vector<JsonValue> pending;
+    auto takeChildren = [&pending](JsonValue& v) {
+        for (JsonValue& item : v.items_)
+            pending.push_back(std::move(item));
+        for (Member& m : v.members_)
+            pending.push_back(std::move(m.second));
+        v.items_.clear();
+        v.members_.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+        JsonValue v = std::move(pending.back());
+        pending.pop_back();
+        takeChildren(v);
+    }
+}
+
 const JsonValue* JsonValue::find(std::string_view key) const {
     if (type_ != Type::Object) return nullptr;
     for (const Member& m : members_)
@@ -69,6 +90,28 @@ const char* JsonValue::typeName(Type t) {
 }
 
 namespace {
+
+// Where the nesting first goes deeper than kMaxDepth, outside strings; npos if nowhere.
+size_t tooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > JsonValue::kMaxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
 
 // Builds JsonValues straight from the parser's events, so that duplicate
 // member names can be caught (a DOM would keep the last one silently).
@@ -147,6 +190,8 @@ private:
         return put(std::move(done));
     }
     bool fail(const std::string& why) { return failAt(std::string::npos, why); }
+
+public:
     bool failAt(std::size_t position, const std::string& why) {
         if (position == std::string::npos) {
             error = why;
@@ -166,6 +211,7 @@ private:
         return false;
     }
 
+private:
     std::string_view text_;
     std::vector<Open> stack_;
 };
@@ -174,6 +220,13 @@ private:
 
 std::optional<JsonValue> JsonValue::parse(std::string_view text, std::string& error) {
     Builder b(text);
+    // The library parses without recursion, but refusing deep documents up
+    // front keeps every later walk over the value shallow.
+    if (size_t at = tooDeepAt(text); at != std::string::npos) {
+        b.failAt(at + 1, fmt::format("nested deeper than {} levels", kMaxDepth));
+        error = b.error;
+        return std::nullopt;
+    }
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b,
                                         nlohmann::json::input_format_t::json, true);
     if (!ok || !b.result) {

@@ -20,8 +20,17 @@ class JsonValue {
 public:
     enum class Type { Null, Bool, Number, String, Array, Object };
     using Member = std::pair<std::string, JsonValue>;
+    // Arrays and objects nested deeper than this are refused by parse.
+    static constexpr int kMaxDepth = 64;
 
     JsonValue() = default;
+    // Destroys nested values one after another, not by recursion, so no
+    // depth of nesting can run out of stack.
+    ~JsonValue();
+    JsonValue(const JsonValue&) = default;
+    JsonValue(JsonValue&&) noexcept = default;
+    JsonValue& operator=(const JsonValue&) = default;
+    JsonValue& operator=(JsonValue&&) noexcept = default;
     static JsonValue makeBool(bool b);
     static JsonValue makeNumber(double d, bool integer);
     static JsonValue makeString(std::string s);
@@ -29,7 +38,8 @@ public:
     static JsonValue makeObject();
 
     // Parses a whole document. Nothing, with the place and the reason in
-    // `error`, for text that is not one valid JSON value.
+    // `error`, for text that is not one valid JSON value or that nests
+    // deeper than kMaxDepth.
     static std::optional<JsonValue> parse(std::string_view text, std::string& error);
 
     Type type() const { return type_; }

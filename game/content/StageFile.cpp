@@ -1,13 +1,12 @@
 #include "game/content/StageFile.h"
 
 #include "engine/data/JsonValue.h"
+#include "engine/platform/DataFolder.h"
 #include "game/stage/PowerTowerCtrl.h"
 
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 namespace {
 
@@ -17,7 +16,6 @@ constexpr float kMaxTowerBase = 60.0f; // how high a tower's foot may stand
 constexpr float kMinSpan = 10.0f;      // the cable parts are tuned for spans of 12 to 30
 constexpr float kMaxSpan = 32.0f;
 constexpr float kZeroSpan = 1e-3f;
-constexpr int kMaxHazards = 50;
 constexpr int kMaxDecoration = 2000;
 
 using qv::JsonValue;
@@ -119,6 +117,8 @@ bool readTowers(Reader& r, const JsonValue& doc, StageData& out) {
     const JsonValue* towers = doc.find("towers");
     if (!r.array(towers, "towers")) return false;
     if (towers->items().size() < 2) return r.fail("towers", "a row needs at least two towers");
+    if (towers->items().size() > static_cast<size_t>(kMaxStageTowers))
+        return r.fail("towers", fmt::format("at most {} towers", kMaxStageTowers));
     for (size_t i = 0; i < towers->items().size(); ++i) {
         const JsonValue& t = towers->items()[i];
         std::string path = Reader::at("towers", i);
@@ -376,9 +376,9 @@ bool parseStageFile(const std::string& file, const std::string& text, StageData&
     if (!out.title && out.goalIndex <= out.startTower)
         return r.fail("goalIndex", "must lie beyond startTower");
 
-    if (!r.integer(d.find("walkingFigures"), "walkingFigures", 0, kMaxHazards,
+    if (!r.integer(d.find("walkingFigures"), "walkingFigures", 0, kMaxStageFigures,
                    out.walkingFigures) ||
-        !r.integer(d.find("pulses"), "pulses", 0, kMaxHazards, out.pulses))
+        !r.integer(d.find("pulses"), "pulses", 0, kMaxStagePulses, out.pulses))
         return false;
     if (out.title && out.walkingFigures > 0)
         return r.fail("walkingFigures", "the title stage has none");
@@ -406,16 +406,10 @@ bool parseStageFile(const std::string& file, const std::string& text, StageData&
 }
 
 bool readStageFile(const std::string& path, StageData& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: (file): cannot be read", path);
+    std::string text, why;
+    if (!qv::DataFolder::readOutsideFile(path, text, why, kMaxStageFileBytes)) {
+        error = fmt::format("{}: (file): cannot be read: {}", path, why);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = fmt::format("{}: (file): cannot be read", path);
-        return false;
-    }
-    return parseStageFile(path, ss.str(), out, error);
+    return parseStageFile(path, text, out, error);
 }

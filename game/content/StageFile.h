@@ -5,10 +5,18 @@
 //   data/stages/stage2.json: towers[4]: span of length zero on slot 3 (towers 3 and 4)
 #include "game/content/StageData.h"
 
+#include <cstddef>
 #include <string>
 
 // The format version this game reads.
 inline constexpr int kStageFormatVersion = 1;
+// Bounds on a stage's size that keep its set-up and its frames within the
+// frame budget (data/stages/README.md gives the measurements). A stage file
+// larger than kMaxStageFileBytes is refused before it is parsed.
+inline constexpr int kMaxStageTowers = 40;
+inline constexpr int kMaxStageFigures = 20;
+inline constexpr int kMaxStagePulses = 20;
+inline constexpr std::size_t kMaxStageFileBytes = 1u << 20;
 
 // Checks `text` as the contents of the stage file `file`.
 bool parseStageFile(const std::string& file, const std::string& text, StageData& out,

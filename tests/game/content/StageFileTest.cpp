@@ -1,10 +1,12 @@
 #include "game/content/StageFile.h"
 
+#include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,7 +140,7 @@ TEST(StageFile, RefusesBrokenRulesNamingFileFieldAndRule) {
          "goalIndex: must name a tower of the row (0 to 4)"},
         {R"("goalIndex": 3)", R"("goalIndex": 0)", "goalIndex: must lie beyond startTower"},
         {R"("walkingFigures": 2)", R"("walkingFigures": -1)",
-         "walkingFigures: must be from 0 to 50"},
+         "walkingFigures: must be from 0 to " + std::to_string(kMaxStageFigures)},
         {R"("sunLightG": 128)", R"("sunLightG": 256)", "sunLightG: must be from 0 to 255"},
         {R"("sunLightR": 255, )", "", "sunLightR: missing"},
         {R"("top": [10, 20, 30])", R"("top": [10, 20])", "skyBox.top: must be [red, green, blue]"},
@@ -221,4 +223,85 @@ TEST(StageFile, TruncatedAndCorruptedFilesAreRefusedCleanly) {
         }
         EXPECT_LT(accepted, 200) << name << ": corruption should mostly be caught";
     }
+}
+
+namespace {
+
+// kValid with `n` towers 15 apart along z and the given hazard counts.
+std::string rowOf(int n, int figures, int pulses) {
+    std::string towers = "[";
+    for (int i = 0; i < n; ++i)
+        towers += fmt::format("{}[0, 0, {}]", i ? ", " : "", 15 * i);
+    towers += "]";
+    std::string text =
+        replaced(kValid, R"([[0, 0, 0], [0, 1, 15], [0, 2, 30], [3, 1, 45], [3, 0, 60]])", towers);
+    text =
+        replaced(text, R"("walkingFigures": 2)", fmt::format(R"("walkingFigures": {})", figures));
+    return replaced(text, R"("pulses": 1)", fmt::format(R"("pulses": {})", pulses));
+}
+
+} // namespace
+
+// Past these counts a stage no longer keeps to the frame budget (its set-up
+// and its frames grow with every tower, figure and pulse).
+TEST(StageFile, SizeBoundsAreKeptAndNamed) {
+    struct Case {
+        int towers, figures, pulses;
+        std::string message; // empty: accepted
+    } cases[] = {
+        {kMaxStageTowers, kMaxStageFigures, kMaxStagePulses, ""},
+        {kMaxStageTowers + 1, 1, 1, fmt::format("towers: at most {} towers", kMaxStageTowers)},
+        {1000, 1, 1, fmt::format("towers: at most {} towers", kMaxStageTowers)},
+        {8, kMaxStageFigures + 1, 1,
+         fmt::format("walkingFigures: must be from 0 to {}", kMaxStageFigures)},
+        {8, 1, kMaxStagePulses + 1, fmt::format("pulses: must be from 0 to {}", kMaxStagePulses)},
+    };
+    for (const Case& c : cases) {
+        StageData d;
+        std::string error;
+        bool ok = parseStageFile("row.json", rowOf(c.towers, c.figures, c.pulses), d, error);
+        EXPECT_EQ(ok, c.message.empty()) << c.towers << " towers: " << error;
+        if (!c.message.empty()) {
+            EXPECT_EQ(error, "row.json: " + c.message);
+        }
+    }
+}
+
+// Deep nesting must neither overflow the stack while parsing nor while the
+// parsed value is destroyed.
+TEST(StageFile, DeepNestingIsRefusedWithItsPlace) {
+    for (int depth : {65, 10000, 500000}) {
+        std::string text = "{\"towers\": " + std::string(static_cast<size_t>(depth), '[') +
+                           std::string(static_cast<size_t>(depth), ']') + "}";
+        StageData d;
+        std::string error;
+        EXPECT_FALSE(parseStageFile("deep.json", text, d, error)) << depth;
+        EXPECT_EQ(error, "deep.json: (file): not valid JSON: line 1, column 75: nested deeper "
+                         "than 64 levels")
+            << depth;
+    }
+}
+
+TEST(StageFile, OnlyRegularFilesWithinTheCapAreRead) {
+    std::string dir = std::string(QV_TEST_BINARY_DIR) + "/stage-file-kinds";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/folder.json");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0644), 0);
+    std::ofstream(dir + "/huge.json") << std::string(kMaxStageFileBytes + 1, ' ');
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"folder.json", "(file): cannot be read: it is a folder, not a regular file"},
+        {"fifo.json", "(file): cannot be read: it is a pipe, not a regular file"},
+        {"huge.json", "(file): cannot be read: it is larger than 1 MiB"},
+        {"missing.json", "(file): cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        StageData d;
+        std::string error;
+        EXPECT_FALSE(readStageFile(dir + "/" + c.name, d, error)) << c.name;
+        EXPECT_EQ(error, dir + "/" + c.name + ": " + c.says);
+    }
+    std::filesystem::remove_all(dir);
 }
