@@ -11,11 +11,15 @@
 #include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
+#include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/BrowserStorage.h"
@@ -27,13 +31,48 @@
 
 namespace {
 
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+// The signal that asked a headless run to end (0: none yet).
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int sig) {
+    gStopSignal = sig;
+}
+
+// SIGTERM and SIGINT end a headless run between frames, through the same
+// path as --max-seconds; the handlers before are put back at the end.
+class StopSignals {
+public:
+    StopSignals() {
+        gStopSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGTERM, &sa, &oldTerm_);
+        ::sigaction(SIGINT, &sa, &oldInt_);
+    }
+    ~StopSignals() {
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
+};
+
+// Whether the log file can take writes at all (a full device, a pipe without
+// a reader, a folder): empty if so, else why not.
+std::string logFileProblem(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                    0644);
+    if (fd < 0) return std::strerror(errno);
+    // An empty write still reaches the device: /dev/full says ENOSPC to it.
+    std::string why;
+    if (::write(fd, "", 0) < 0) why = std::strerror(errno);
+    ::close(fd);
+    return why;
 }
 
 std::string stagesFolder() {
@@ -58,8 +97,8 @@ int runGame(const Options& o, std::ostream& err) {
     std::vector<ScriptCommand> script;
     if (!o.scriptFile.empty()) {
         std::string text, error;
-        if (!readWholeFile(o.scriptFile, text)) {
-            err << fmt::format("quorvane: cannot read script {}\n", o.scriptFile);
+        if (!qv::DataFolder::readOutsideFile(o.scriptFile, text, error, kMaxInputScriptBytes)) {
+            err << fmt::format("quorvane: cannot read script {}: {}\n", o.scriptFile, error);
             return 2;
         }
         if (!parseInputScript(text, script, error)) {
@@ -69,12 +108,18 @@ int runGame(const Options& o, std::ostream& err) {
     }
     std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
-        logFile = std::make_unique<std::ofstream>(o.logFile, std::ios::binary | std::ios::trunc);
-        if (!*logFile) {
-            err << fmt::format("quorvane: cannot write log file {}\n", o.logFile);
+        std::string problem = logFileProblem(o.logFile);
+        if (problem.empty())
+            logFile =
+                std::make_unique<std::ofstream>(o.logFile, std::ios::binary | std::ios::trunc);
+        if (!problem.empty() || !*logFile) {
+            err << fmt::format("quorvane: cannot write log file {}{}{}\n", o.logFile,
+                               problem.empty() ? "" : ": ", problem);
             return 2;
         }
     }
+    for (const std::string& w : optionWarnings(o))
+        err << "quorvane: warning: " << w << '\n';
 
     bool headless = o.headless;
     if (!headless) {
@@ -86,7 +131,8 @@ int runGame(const Options& o, std::ostream& err) {
     }
 
     qv::World world;
-    if (!o.dataDir.empty()) world.system<qv::DataFolder>().setRoot(o.dataDir);
+    qv::DataFolder& dataFolder = world.system<qv::DataFolder>();
+    if (!o.dataDir.empty()) dataFolder.setRoot(o.dataDir);
     world.input().setScreenSize(o.screenWidth, o.screenHeight);
     world.log().setTraceEnabled(o.trace);
     if (o.seed) world.random().setSeed(*o.seed);
@@ -105,9 +151,12 @@ int runGame(const Options& o, std::ostream& err) {
             else if (c != '\r')
                 line += c;
         }
-        if (logFile) {
+        if (logFile && *logFile) {
             *logFile << line << '\n';
             logFile->flush();
+            if (!*logFile)
+                err << fmt::format("quorvane: error: log file {} can no longer be written\n",
+                                   o.logFile);
         }
 #ifdef __EMSCRIPTEN__
         // In a browser the whole development log goes to the console.
@@ -123,7 +172,19 @@ int runGame(const Options& o, std::ostream& err) {
     qv::BrowserStorage::setReport([&world](const std::string& text) { world.log().warning(text); });
 #endif
 
+    // The data folder is made, proved writable and held before the first
+    // frame. One named on the command line must work; the default one may
+    // fail, and the game then plays with saving off.
     std::string error;
+    qv::DataFolder::Claim claim = dataFolder.claim(error);
+    if (claim == qv::DataFolder::Claim::Unusable && !o.dataDir.empty()) {
+        err << fmt::format("quorvane: --data-dir: {}\n", error);
+        return 2;
+    }
+    if (claim != qv::DataFolder::Claim::Ready)
+        world.log().warningf("saving is off: {}; records, events and screenshots are not written",
+                             dataFolder.savingOffReason());
+
     if (!o.demo) {
         GameContentOptions content;
         content.stagesDir = stagesFolder();
@@ -164,9 +225,17 @@ int runGame(const Options& o, std::ostream& err) {
     bool stagePending = o.stage.has_value() && !o.demo;
     const char* endedBy = "--max-seconds";
     int exitCode = 0;
+#ifndef __EMSCRIPTEN__
+    std::optional<StopSignals> stopSignals;
+    if (headless) stopSignals.emplace();
+#endif
     // One frame; false when the run is over.
     auto frame = [&]() -> bool {
         if (now + 1e-9 >= maxSeconds) return false;
+        if (gStopSignal) {
+            endedBy = gStopSignal == SIGINT ? "SIGINT" : "SIGTERM";
+            return false;
+        }
         if (stagePending && world.findScene("UI_Scene"))
             stagePending = !developmentStartStage(world, *o.stage);
         if (player) {
@@ -176,8 +245,9 @@ int runGame(const Options& o, std::ostream& err) {
                 return false;
             }
             if (status == ScriptPlayer::Status::Failed) {
-                err << "quorvane: " << player->failure() << '\n';
-                world.log().error(player->failure());
+                std::string what = fmt::format("script {} {}", o.scriptFile, player->failure());
+                err << "quorvane: " << what << '\n';
+                world.log().error(what);
                 exitCode = 3;
                 return false;
             }

@@ -3,8 +3,12 @@
 //   <delay> <command> <args...>
 // where delay is seconds of unscaled time after the previous line finished
 // (for wait-log: after the awaited line appears).
+#include <cstddef>
 #include <string>
 #include <vector>
+
+// A script larger than this is refused before it is parsed.
+inline constexpr std::size_t kMaxInputScriptBytes = 4u << 20;
 
 struct ScriptCommand {
     enum class Kind { WaitLog, Drag, TouchDrag, Tap, Button, Key, Quit };

@@ -26,19 +26,36 @@ bool parseSize(const std::string& s, int lo, int hi, int& w, int& h) {
 const char* optionsUsage() {
     return "usage: quorvane [options]\n"
            "  --headless            no window, no sound device; fixed frame time\n"
-           "  --dt SECONDS          frame time of a headless run (default 1/60)\n"
+           "  --dt SECONDS          frame time of a headless run (default 1/60, at least 0.0001)\n"
            "  --max-seconds S       stop after S seconds of unscaled time (headless default 600)\n"
            "  --seed N              seed of the shared random generator at start-up\n"
            "  --data-dir DIR        the data folder (records, screenshots, events)\n"
            "  --log FILE            write the development log there, one entry per line\n"
            "  --trace               prefix log lines with frame and time; log engine events\n"
            "  --script FILE         drive the game with an input script\n"
-           "  --screen WxH          screen size of a headless run (default 540x960)\n"
+           "  --screen WxH          screen size of a headless run (default 540x960, at most "
+           "4096x4096)\n"
            "  --window WxH          window size (default 540x960)\n"
            "  --fullscreen          fullscreen window\n"
            "  --stage N             after start-up, start stage N as its stage button does\n"
            "  --demo                the engine demo scene\n"
            "  --help                this text\n";
+}
+
+std::vector<std::string> optionWarnings(const Options& o) {
+    std::vector<std::string> out;
+    auto unused = [&](const char* option, const char* mode) {
+        out.push_back(fmt::format("{} has no effect {}", option, mode));
+    };
+    if (o.stage && o.demo) unused("--stage", "with --demo");
+    if (o.headless) {
+        if (o.windowGiven) unused("--window", "with --headless");
+        if (o.fullscreen) unused("--fullscreen", "with --headless");
+    } else {
+        if (o.dtGiven) unused("--dt", "in a window (the display sets the pace)");
+        if (o.screenGiven) unused("--screen", "in a window (use --window)");
+    }
+    return out;
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -66,11 +83,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--dt") {
             if (!value(v)) return false;
             float f;
-            if (!parseFiniteFloat(v, f) || f <= 0.0f || f > 1.0f) {
-                error = fmt::format("--dt '{}': expected seconds greater than 0 and at most 1", v);
+            if (!parseFiniteFloat(v, f) || f < kMinFrameTime || f > 1.0f) {
+                error = fmt::format("--dt '{}': expected seconds from {} to 1", v, kMinFrameTime);
                 return false;
             }
             o.dt = f;
+            o.dtGiven = true;
         } else if (a == "--max-seconds") {
             if (!value(v)) return false;
             float f;
@@ -119,8 +137,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.scriptFile = v;
         } else if (a == "--screen") {
             if (!value(v)) return false;
-            if (!parseSize(v, 200, 16384, o.screenWidth, o.screenHeight)) {
-                error = fmt::format("--screen '{}': expected WxH, each from 200 to 16384", v);
+            if (!parseSize(v, 200, kMaxScreenSide, o.screenWidth, o.screenHeight)) {
+                error = fmt::format("--screen '{}': expected WxH, each from 200 to {}", v,
+                                    kMaxScreenSide);
                 return false;
             }
             o.screenGiven = true;
@@ -130,6 +149,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 error = fmt::format("--window '{}': expected WxH, each from 200 to 16384", v);
                 return false;
             }
+            o.windowGiven = true;
         } else {
             error = fmt::format("unknown option '{}' (see --help)", a);
             return false;

@@ -6,7 +6,8 @@
 
 struct Options {
     bool headless = false;
-    float dt = 1.0f / 60.0f;                   // frame time of a headless run
+    float dt = 1.0f / 60.0f; // frame time of a headless run
+    bool dtGiven = false;
     std::optional<float> maxSeconds;           // unscaled seconds; headless default 600
     std::optional<int> seed;                   // shared random generator at start-up
     std::string dataDir;                       // records, screenshots, events
@@ -16,6 +17,7 @@ struct Options {
     int screenWidth = 540, screenHeight = 960; // headless screen size
     bool screenGiven = false;
     int windowWidth = 540, windowHeight = 960; // window size
+    bool windowGiven = false;
     bool fullscreen = false;
     bool demo = false;        // the engine demo scene instead of the game
     std::optional<int> stage; // start this stage after start-up (1-based)
@@ -26,3 +28,11 @@ struct Options {
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
 const char* optionsUsage();
+
+// One line for each option given that does nothing in the chosen mode.
+std::vector<std::string> optionWarnings(const Options& o);
+
+// The shortest headless frame time: below it a run of any length takes for ever.
+inline constexpr float kMinFrameTime = 1e-4f;
+// The largest headless screen side: a capture holds 4 bytes per pixel.
+inline constexpr int kMaxScreenSide = 4096;

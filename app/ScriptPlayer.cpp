@@ -73,9 +73,8 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
             case K::Button: {
                 auto centre = finder_ ? finder_(c.text) : std::nullopt;
                 if (!centre) {
-                    failure_ =
-                        fmt::format("script line {}: no active, interactable button named '{}'",
-                                    c.line, c.text);
+                    failure_ = fmt::format("line {}: no active, interactable button named '{}'",
+                                           c.line, c.text);
                     return Status::Failed;
                 }
                 tapAt_ = *centre;

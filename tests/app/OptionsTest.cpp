@@ -31,12 +31,16 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         {"--dt", "0"},
         {"--dt", "abc"},
         {"--dt", "nan"},
+        {"--dt", "1e-30"}, // a run of any length would never end
+        {"--dt", "0.00009"},
         {"--max-seconds", "-1"},
         {"--seed", "1.5"},
         {"--seed", "99999999999"},
         {"--screen", "100x100"},
         {"--screen", "800"},
         {"--screen", "axb"},
+        {"--screen", "4097x960"}, // a capture would take gigabytes
+        {"--screen", "16384x16384"},
         {"--window", "0x0"},
         {"--stage", "0"},
         {"--stage", "11"},
@@ -48,6 +52,36 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         std::string err;
         EXPECT_FALSE(parseOptions(args, o, err)) << args[0];
         EXPECT_NE(err.find(args[0]), std::string::npos) << err;
+    }
+}
+
+TEST(Options, TheFrameTimeFloorAndTheLargestScreenAreAccepted) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(parseOptions({"--dt", "0.0001", "--screen", "4096x4096"}, o, err)) << err;
+    EXPECT_FLOAT_EQ(o.dt, 0.0001f);
+    EXPECT_EQ(o.screenWidth, 4096);
+}
+
+TEST(Options, OptionsWithNoEffectInTheChosenModeAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{"--demo", "--stage", "2"}, {"--stage has no effect with --demo"}},
+        {{"--headless", "--window", "300x300", "--fullscreen"},
+         {"--window has no effect with --headless", "--fullscreen has no effect with --headless"}},
+        {{"--dt", "0.1", "--screen", "300x300"},
+         {"--dt has no effect in a window (the display sets the pace)",
+          "--screen has no effect in a window (use --window)"}},
+        {{"--headless", "--dt", "0.1", "--screen", "300x300", "--stage", "1"}, {}},
+        {{"--window", "300x300", "--fullscreen", "--stage", "1"}, {}},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string err;
+        ASSERT_TRUE(parseOptions(c.args, o, err)) << err;
+        EXPECT_EQ(optionWarnings(o), c.warnings) << c.args[0];
     }
 }
 

@@ -89,7 +89,7 @@ TEST(UiScenario, ALockedStageButtonCannotBePressed) {
 )";
     GameRun run = runGame("--max-seconds 30", script);
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_NE(run.errors.find("script line 4: no active, interactable button named 'Stage "
+    EXPECT_NE(run.errors.find("script.txt line 4: no active, interactable button named 'Stage "
                               "Button 1'"),
               std::string::npos)
         << run.errors;
