@@ -350,11 +350,17 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
 bool PlayerCtrl::settleWait(MainCtrl& main, StageCtrl& stage) {
     PowerTowerCtrl* tower = towerCtrl(currentPowerTower);
     if (!tower) return false;
+    // Speeds count only once the cables have been simulated: in frames shorter
+    // than a physics step the freshly laid parts still read 0.
     float sum = 0.0f;
+    bool simulated = true;
     for (int s = 0; s < 6; ++s)
-        if (CableCtrl* cable = cableOf(currentPowerTower, s)) sum += cable->partsVelocity();
+        if (CableCtrl* cable = cableOf(currentPowerTower, s)) {
+            sum += cable->partsVelocity();
+            simulated = simulated && cable->simulatedSinceLaid();
+        }
 
-    if (sum > kSettledSpeed) {
+    if (sum > kSettledSpeed || !simulated) {
         if (main.mainCamera) {
             if (CableCtrl* cable = cableOf(currentPowerTower, moveActiveCableIndex))
                 posBuf = cable->calcCablePos(posPercent);

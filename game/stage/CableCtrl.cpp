@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "game/stage/CablePartCtrl.h"
@@ -45,6 +46,13 @@ void CableCtrl::init() {
         if (auto* joint = cablePos[1]->getComponent<qv::ConfigurableJoint>())
             joint->setConnectedBody(body(parts - 1));
     if (cableParts.size() == 30) setEndLinePoints();
+    laidAtStep_ = world().system<qv::PhysicsWorld>().stepCount();
+}
+
+bool CableCtrl::simulatedSinceLaid() const {
+    if (cableParts.empty()) return true; // nothing hangs, nothing to wait for
+    const auto* physics = world().findSystem<qv::PhysicsWorld>();
+    return physics && physics->stepCount() > laidAtStep_;
 }
 
 void CableCtrl::setTowerCablePosDistance(float) {

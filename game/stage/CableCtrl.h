@@ -19,6 +19,7 @@
 #include "engine/core/Template.h"
 #include "engine/math/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 class CablePartCtrl;
@@ -44,6 +45,9 @@ public:
 
     // Summed speed of the parts: the cable has settled once it is small.
     float partsVelocity();
+    // Whether a physics step has moved the parts since init laid them. Until
+    // then their speed is 0 only because nothing has simulated them yet.
+    bool simulatedSinceLaid() const;
     // Slope of the segment at `percent`, radians, positive going down toward the far tower.
     float calcCableAcceleration(float percent);
     // The segment at `percent`, start to end.
@@ -74,6 +78,7 @@ private:
     qv::Rigidbody* body(int part) const;
     void setEndLinePoints();
 
+    uint64_t laidAtStep_ = 0; // the physics step count when init ran
     std::vector<qv::Ref<CablePartCtrl>> partCtrls_;
     std::vector<qv::Ref<qv::Rigidbody>> partBodies_;
 };

@@ -49,11 +49,11 @@ PlayerCtrl& PlayerWorld::player() {
 
 void PlayerWorld::tick(int frames) {
     for (int i = 0; i < frames; ++i)
-        world.tick(kDt);
+        world.tick(dt);
 }
 
 bool PlayerWorld::runUntil(const std::function<bool()>& done, float maxSeconds) {
-    for (int i = 0; i < static_cast<int>(maxSeconds / kDt); ++i) {
+    for (int i = 0; i < static_cast<int>(maxSeconds / dt); ++i) {
         tick();
         if (done()) return true;
     }

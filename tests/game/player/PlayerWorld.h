@@ -23,6 +23,7 @@ public:
 
     qv::World world;
     std::vector<std::string> lines;
+    float dt = kDt; // frame time of tick()
 
     MainCtrl& main();
     StageCtrl& stage();

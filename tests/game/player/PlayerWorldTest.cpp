@@ -10,6 +10,7 @@
 #include "game/flow/TimeFormat.h"
 #include "game/player/PlayerPrefabCtrl.h"
 #include "game/stage/CableCtrl.h"
+#include "game/stage/CableMeasure.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/CameraCtrl.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -145,6 +147,30 @@ TEST(PlayerSetUp, HeldFacingTheNextTowerUntilPlayStartsThenTheClockShows) {
     EXPECT_EQ(text->text, formatTime(w.main().currentTime));
     EXPECT_EQ(text->text.substr(0, 5), "0:30.");
     EXPECT_EQ(w.stage().scoreTime, w.main().currentTime);
+}
+
+// Frames shorter than a physics step must not let play start on cables that
+// have not moved yet: the six cables under the runner have been simulated
+// into their sag, and they are still, whatever the frame time.
+TEST(PlayerSetUp, PlayStartsOnSettledCablesWhateverTheFrameTime) {
+    for (int stageNumber : {0, 1, 2, 3}) {
+        for (float dt : {1.0f / 30.0f, 1.0f / 60.0f, 1.0f / 144.0f, 0.003f}) {
+            std::string what = fmt::format("stage {} frame time {:.4f}", stageNumber, dt);
+            PlayerWorld w(stageNumber);
+            w.dt = dt;
+            ASSERT_TRUE(w.runUntil([&] { return w.main().inGameFlg; }, 4.0f)) << what;
+            const auto& tower = w.player().currentPowerTower;
+            float speed = 0.0f;
+            for (int slot = 0; slot < 6; ++slot) {
+                CableCtrl* cable = cableAt(tower, slot);
+                CableShape shape = measureCable(*cable);
+                EXPECT_GE(shape.sagPercent, 2.0f) << what << " slot " << slot;
+                EXPECT_LE(shape.sagPercent, 10.0f) << what << " slot " << slot;
+                speed += cable->partsVelocity();
+            }
+            EXPECT_LE(speed, 2.0f) << what;
+        }
+    }
 }
 
 TEST(PlayerJump, ADistanceTweenAnArcAndALandingOnTheTargetCable) {
