@@ -82,6 +82,7 @@ qv::Template cablePartTemplate() {
             line.setPositions({qv::Vec3(0, -0.55f, 0), qv::Vec3(0, 0.55f, 0)});
             line.width = kCableLineWidth;
             line.color = qv::Color{0.13f, 0.13f, 0.15f, 1};
+            line.setEnabled(false); // drawn from the start of play (cablesAppear)
             part.cablePartLine = &lineObject;
 
             // Decorations in the world's own size, whatever the part's scale.

@@ -5,12 +5,14 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/ui/UiText.h"
 #include "game/flow/Common.h"
 #include "game/flow/TimeFormat.h"
 #include "game/player/PlayerPrefabCtrl.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/CableMeasure.h"
+#include "game/stage/CablePartCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/CameraCtrl.h"
@@ -34,6 +36,20 @@ CableCtrl* cableAt(const qv::Ref<qv::GameObject>& tower, int slot) {
 // A cable is free while its near anchor's body uses gravity.
 bool isReleased(CableCtrl& cable) {
     return cable.cablePos[0]->getComponent<qv::Rigidbody>()->useGravity();
+}
+
+// How many of the stage's cable part lines are drawn, and how many there are.
+std::pair<int, int> cableLinesDrawn(StageCtrl& stage) {
+    int drawn = 0, all = 0;
+    for (const auto& tower : stage.powerTowers)
+        for (int slot = 0; slot < 6; ++slot)
+            for (const auto& part : cableAt(tower, slot)->cableParts) {
+                auto* line = part->getComponent<CablePartCtrl>()
+                                 ->cablePartLine->getComponent<qv::LineRenderer>();
+                ++all;
+                drawn += line->enabled() ? 1 : 0;
+            }
+    return {drawn, all};
 }
 
 int towerIndexOf(const qv::Ref<qv::GameObject>& tower) {
@@ -116,7 +132,7 @@ TEST(PlayerSetUp, TheModelHangsUnderTheRunnerWithSwingingLegs) {
     EXPECT_EQ(p.gameObject().getComponentsInChildren<PlayerPrefabCtrl>().size(), 1u);
 }
 
-TEST(PlayerSetUp, HeldFacingTheNextTowerUntilPlayStartsThenTheClockShows) {
+TEST(PlayerSetUp, HeldFacingTheNextTowerUntilPlayStartsThenTheCablesAndTheClockShow) {
     PlayerWorld w(1);
     PlayerCtrl& p = w.player();
     ASSERT_TRUE(w.runUntil([&] { return static_cast<bool>(p.currentPowerTower); }, 1.0f));
@@ -130,9 +146,13 @@ TEST(PlayerSetUp, HeldFacingTheNextTowerUntilPlayStartsThenTheClockShows) {
     qv::Vec3 facing = p.transform().forward();
     EXPECT_GT(glm::dot(glm::normalize(qv::Vec3(toNext.x, 0, toNext.z)), facing), 0.999f);
     EXPECT_FALSE(w.main().timePanel->activeSelf());
+    auto [drawn, all] = cableLinesDrawn(w.stage());
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(drawn, 0) << "the cables are hidden while they settle";
 
     ASSERT_TRUE(w.runUntilPlaying());
     EXPECT_EQ(w.countOf("info: ローディング終了のメッセージバスをUIに送信"), 1);
+    EXPECT_EQ(cableLinesDrawn(w.stage()), std::make_pair(all, all));
     // Running on, the camera publishes the heading of its travel (still, it would read -180).
     w.tick(60);
     auto* travel = w.main().mainCamera->getComponent<CameraCtrl>();
