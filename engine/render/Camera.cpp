@@ -6,7 +6,10 @@ namespace qv {
 
 CameraView Camera::view(float aspect) const {
     const Transform& t = transform();
-    return CameraView::make(t.position(), t.rotation(), fieldOfView, nearClip, farClip, aspect);
+    CameraView v =
+        CameraView::make(t.position(), t.rotation(), fieldOfView, nearClip, farClip, aspect);
+    v.focus = focus_;
+    return v;
 }
 
 } // namespace qv

@@ -8,6 +8,8 @@
 // lands clockwise on screen, which is why the renderer sets glFrontFace(GL_CW).
 #include "engine/math/Math.h"
 
+#include <optional>
+
 namespace qv {
 
 struct CameraView {
@@ -17,6 +19,8 @@ struct CameraView {
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float aspect = 1.0f; // width / height
+    // The camera's subject, for materials that fade when they block it.
+    std::optional<Vec3> focus;
 
     Mat4 view;           // world -> eye
     Mat4 projection;     // eye -> clip

@@ -4,6 +4,7 @@
 // `transparent`) moves the mesh into the blended pass, drawn back to front
 // after everything opaque.
 #include "engine/math/Math.h"
+#include "engine/render/ViewFade.h"
 
 namespace qv {
 
@@ -16,6 +17,8 @@ struct Material {
     bool unlit = false;
     // Draw both sides (thin things: flags, planes seen from below).
     bool doubleSided = false;
+    // Thin out where it blocks the camera's view (see ViewFade).
+    ViewFade viewFade;
 
     bool isBlended() const { return transparent || baseColor.a < 1.0f; }
     friend bool operator==(const Material&, const Material&) = default;

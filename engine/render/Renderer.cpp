@@ -49,8 +49,29 @@ uniform float uLit;
 uniform vec3 uEye;
 uniform vec3 uFog;      // start, 1 / (end - start), on (0 or 1)
 uniform vec3 uFogColor;
+#ifdef VIEW_FADE
+uniform vec4 uFadeZones; // near the camera, around the sight line, near the focus, 1 / softness
+uniform vec4 uFocus;     // xyz, w: 1 when the camera has a focus
+// The ordered 4 x 4 dither: which share of the pixels a given opacity keeps.
+const float kDither[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                    3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+float viewOpacity() {
+    float d = uFadeZones.x > 0.0 ? length(vWorld - uEye) - uFadeZones.x : 1e9;
+    if (uFocus.w > 0.5) {
+        vec3 ab = uFocus.xyz - uEye;
+        float t = clamp(dot(vWorld - uEye, ab) / max(dot(ab, ab), 1e-6), 0.0, 1.0);
+        if (uFadeZones.y > 0.0) d = min(d, length(vWorld - (uEye + ab * t)) - uFadeZones.y);
+        if (uFadeZones.z > 0.0) d = min(d, length(vWorld - uFocus.xyz) - uFadeZones.z);
+    }
+    return clamp(d * uFadeZones.w, 0.0, 1.0);
+}
+#endif
 out vec4 fragColor;
 void main() {
+#ifdef VIEW_FADE
+    ivec2 cell = ivec2(mod(gl_FragCoord.xy, 4.0));
+    if (viewOpacity() * 16.0 <= kDither[cell.x + cell.y * 4] + 0.5) discard;
+#endif
     vec4 base = uBaseColor * vColor;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -167,11 +188,16 @@ struct Renderer::Impl {
         }
     }
 
-    GLuint meshProgram = 0, skyProgram = 0, overlayProgram = 0;
-    struct {
+    // The mesh shader in two builds: plain, and with the view fade (its
+    // discard would cost the plain one the early depth test).
+    struct MeshProgram {
+        GLuint id = 0;
         GLint model, normalMatrix, viewProjection, baseColor, emission, ambient, toSun, sunColor,
-            lit, eye, fog, fogColor;
-    } mu{};
+            lit, eye, fog, fogColor, fadeZones, focus;
+    };
+    MeshProgram plainMesh, fadedMesh;
+    const MeshProgram* activeMesh = nullptr; // in use
+    GLuint skyProgram = 0, overlayProgram = 0;
     struct {
         GLint inverseViewProjection, top, horizon, bottom, exponent, toSun, sun, sunCos;
     } su{};
@@ -189,7 +215,9 @@ struct Renderer::Impl {
 
     ~Impl();
     bool init(std::string& error);
-    GLuint compile(const char* vs, const char* fs, std::string& error);
+    GLuint compile(const char* vs, const char* fs, std::string& error, const char* defines = "");
+    bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
+    void useMesh(const MeshProgram& p);
     GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
     GLuint texture(const std::shared_ptr<const Image>& image);
     void collectGarbage();
@@ -216,18 +244,20 @@ Renderer::Impl::~Impl() {
     }
     gl.DeleteVertexArrays(1, &emptyVao);
     gl.DeleteTextures(1, &whiteTexture);
-    gl.DeleteProgram(meshProgram);
+    gl.DeleteProgram(plainMesh.id);
+    gl.DeleteProgram(fadedMesh.id);
     gl.DeleteProgram(skyProgram);
     gl.DeleteProgram(overlayProgram);
 }
 
-GLuint Renderer::Impl::compile(const char* vsBody, const char* fsBody, std::string& error) {
+GLuint Renderer::Impl::compile(const char* vsBody, const char* fsBody, std::string& error,
+                               const char* defines) {
     const char* prefix = api == Api::GLES30 ? "#version 300 es\nprecision highp float;\n"
                                             : "#version 330 core\nprecision highp float;\n";
     auto stage = [&](GLenum type, const char* body) -> GLuint {
         GLuint s = gl.CreateShader(type);
-        const char* parts[2] = {prefix, body};
-        gl.ShaderSource(s, 2, parts, nullptr);
+        const char* parts[3] = {prefix, defines, body};
+        gl.ShaderSource(s, 3, parts, nullptr);
         gl.CompileShader(s);
         GLint ok = 0;
         gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -265,27 +295,42 @@ GLuint Renderer::Impl::compile(const char* vsBody, const char* fsBody, std::stri
     return p;
 }
 
+bool Renderer::Impl::buildMeshProgram(MeshProgram& p, const char* defines, std::string& error) {
+    p.id = compile(kMeshVertex, kMeshFragment, error, defines);
+    if (!p.id) return false;
+    auto u = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
+    p.model = u("uModel");
+    p.normalMatrix = u("uNormalMatrix");
+    p.viewProjection = u("uViewProjection");
+    p.baseColor = u("uBaseColor");
+    p.emission = u("uEmission");
+    p.ambient = u("uAmbient");
+    p.toSun = u("uToSun");
+    p.sunColor = u("uSunColor");
+    p.lit = u("uLit");
+    p.eye = u("uEye");
+    p.fog = u("uFog");
+    p.fogColor = u("uFogColor");
+    p.fadeZones = u("uFadeZones");
+    p.focus = u("uFocus");
+    return true;
+}
+
+void Renderer::Impl::useMesh(const MeshProgram& p) {
+    if (activeMesh == &p) return;
+    gl.UseProgram(p.id);
+    activeMesh = &p;
+}
+
 bool Renderer::Impl::init(std::string& error) {
-    meshProgram = compile(kMeshVertex, kMeshFragment, error);
-    if (!meshProgram) return false;
+    if (!buildMeshProgram(plainMesh, "", error)) return false;
+    if (!buildMeshProgram(fadedMesh, "#define VIEW_FADE 1\n", error)) return false;
     skyProgram = compile(kSkyVertex, kSkyFragment, error);
     if (!skyProgram) return false;
     overlayProgram = compile(kOverlayVertex, kOverlayFragment, error);
     if (!overlayProgram) return false;
 
     auto u = [&](GLuint p, const char* name) { return gl.GetUniformLocation(p, name); };
-    mu = {u(meshProgram, "uModel"),
-          u(meshProgram, "uNormalMatrix"),
-          u(meshProgram, "uViewProjection"),
-          u(meshProgram, "uBaseColor"),
-          u(meshProgram, "uEmission"),
-          u(meshProgram, "uAmbient"),
-          u(meshProgram, "uToSun"),
-          u(meshProgram, "uSunColor"),
-          u(meshProgram, "uLit"),
-          u(meshProgram, "uEye"),
-          u(meshProgram, "uFog"),
-          u(meshProgram, "uFogColor")};
     su = {u(skyProgram, "uInverseViewProjection"),
           u(skyProgram, "uTop"),
           u(skyProgram, "uHorizon"),
@@ -440,20 +485,29 @@ void Renderer::Impl::collectGarbage() {
 
 void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
     const RenderSettings& s = frame.settings;
-    gl.UseProgram(meshProgram);
-    gl.UniformMatrix4fv(mu.viewProjection, 1, GL_FALSE, &frame.camera.viewProjection[0][0]);
-    gl.Uniform3f(mu.ambient, s.ambient.r, s.ambient.g, s.ambient.b);
-    Vec3 toSun = -s.sunDirection;
-    float len = glm::length(toSun);
-    toSun = len > 0.0f ? toSun / len : Vec3(0, 1, 0);
-    gl.Uniform3f(mu.toSun, toSun.x, toSun.y, toSun.z);
-    gl.Uniform3f(mu.sunColor, s.sunColor.r * s.sunIntensity, s.sunColor.g * s.sunIntensity,
-                 s.sunColor.b * s.sunIntensity);
-    gl.Uniform3f(mu.eye, frame.camera.position.x, frame.camera.position.y, frame.camera.position.z);
-    float span = s.fog.end - s.fog.start;
-    gl.Uniform3f(mu.fog, s.fog.start, span > 1e-6f ? 1.0f / span : 1e6f,
-                 s.fog.enabled ? 1.0f : 0.0f);
-    gl.Uniform3f(mu.fogColor, s.fog.color.r, s.fog.color.g, s.fog.color.b);
+    const CameraView& c = frame.camera;
+    for (const MeshProgram* p : {&fadedMesh, &plainMesh}) {
+        activeMesh = nullptr;
+        useMesh(*p);
+        gl.UniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &c.viewProjection[0][0]);
+        gl.Uniform3f(p->ambient, s.ambient.r, s.ambient.g, s.ambient.b);
+        Vec3 toSun = -s.sunDirection;
+        float len = glm::length(toSun);
+        toSun = len > 0.0f ? toSun / len : Vec3(0, 1, 0);
+        gl.Uniform3f(p->toSun, toSun.x, toSun.y, toSun.z);
+        gl.Uniform3f(p->sunColor, s.sunColor.r * s.sunIntensity, s.sunColor.g * s.sunIntensity,
+                     s.sunColor.b * s.sunIntensity);
+        gl.Uniform3f(p->eye, c.position.x, c.position.y, c.position.z);
+        float span = s.fog.end - s.fog.start;
+        gl.Uniform3f(p->fog, s.fog.start, span > 1e-6f ? 1.0f / span : 1e6f,
+                     s.fog.enabled ? 1.0f : 0.0f);
+        gl.Uniform3f(p->fogColor, s.fog.color.r, s.fog.color.g, s.fog.color.b);
+    }
+    Vec3 f = c.focus.value_or(Vec3(0));
+    gl.UseProgram(fadedMesh.id);
+    gl.Uniform4f(fadedMesh.focus, f.x, f.y, f.z, c.focus ? 1.0f : 0.0f);
+    gl.UseProgram(plainMesh.id);
+    activeMesh = &plainMesh;
 }
 
 void Renderer::Impl::drawMesh(const RenderFrame::MeshItem& item) {
@@ -461,6 +515,15 @@ void Renderer::Impl::drawMesh(const RenderFrame::MeshItem& item) {
     GpuMesh* g = upload(item.mesh);
     if (!g) return;
     const Material& m = item.material;
+    if (m.viewFade.enabled) {
+        useMesh(fadedMesh);
+        const ViewFade& f = m.viewFade;
+        gl.Uniform4f(fadedMesh.fadeZones, f.nearCamera, f.aroundSight, f.nearFocus,
+                     1.0f / std::max(f.softness, 1e-3f));
+    } else {
+        useMesh(plainMesh);
+    }
+    const MeshProgram& mu = *activeMesh;
     if (m.doubleSided) {
         gl.Disable(GL_CULL_FACE);
     } else {
@@ -486,6 +549,8 @@ void Renderer::Impl::drawLines(const std::vector<const RenderFrame::LineItem*>& 
     }
     if (lineIndices.empty()) return;
     gl.Disable(GL_CULL_FACE);
+    useMesh(plainMesh);
+    const MeshProgram& mu = plainMesh;
     const Mat4 identity(1.0f);
     const glm::mat3 identity3(1.0f);
     gl.UniformMatrix4fv(mu.model, 1, GL_FALSE, &identity[0][0]);
@@ -513,6 +578,7 @@ void Renderer::Impl::drawSky(const RenderFrame& frame) {
     const SkyMaterial& sky = s.sky;
     Mat4 inverse = glm::inverse(frame.camera.viewProjection);
     gl.UseProgram(skyProgram);
+    activeMesh = nullptr;
     gl.UniformMatrix4fv(su.inverseViewProjection, 1, GL_FALSE, &inverse[0][0]);
     gl.Uniform3f(su.top, sky.top.r, sky.top.g, sky.top.b);
     gl.Uniform3f(su.horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
@@ -636,6 +702,7 @@ void Renderer::drawOverlay(const DrawList2D& list) {
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.UseProgram(r.overlayProgram);
+    r.activeMesh = nullptr;
     gl.Uniform2f(r.ou.screen, static_cast<float>(r.width), static_cast<float>(r.height));
     gl.Uniform1i(r.ou.texture, 0);
     gl.ActiveTexture(GL_TEXTURE0);

@@ -23,6 +23,10 @@
 
 namespace {
 
+// Steel within 2 units of the camera or 0.7 of its line to the runner fades,
+// fully visible again a unit further out.
+constexpr qv::ViewFade kTowerFade{true, 2.0f, 0.7f, 0.0f, 1.0f};
+
 // What every instance of one stage shares: the data and the meshes.
 struct Prepared {
     StageData data;
@@ -51,6 +55,11 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
     steel.baseColor = qv::Color{0.6f, 0.62f, 0.65f, 1};
     qv::Material glaze;
     glaze.baseColor = qv::Color{0.32f, 0.52f, 0.44f, 1};
+    // The camera rides half a unit behind the runner, through the towers'
+    // lattice and under the insulator strings: what comes close to the lens
+    // or between it and the runner fades out of the way and back.
+    steel.viewFade = kTowerFade;
+    glaze.viewFade = kTowerFade;
 
     std::vector<qv::GameObject*> towers;
     for (int k = 0; k < n; ++k) {

@@ -1,6 +1,7 @@
 #include "game/player/PlayerCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiText.h"
 #include "game/characters/EnemyCtrl.h"
@@ -789,6 +790,8 @@ void PlayerCtrl::CameraCalcInit() {
     posBufCameraOld = p;
     qv::Transform& camera = main->mainCamera->transform();
     camera.setPosition(p);
+    // No runner to keep in sight yet: only steel right at the lens fades.
+    if (auto* lens = main->mainCamera->getComponent<qv::Camera>()) lens->clearFocus();
     posHumanDelay = (anchorOf(*nt, 1) + anchorOf(*nt, 4)) * 0.5f;
     camera.lookAt(posHumanDelay);
 }
@@ -824,6 +827,14 @@ void PlayerCtrl::CameraCalc() {
             posHumanDelay = follow(posHumanDelay, root, dt, 0.2f);
             camera.lookAt(posHumanDelay);
         }
+    }
+    // The runner is what the view is about: steel and insulators that come
+    // between it and the camera fade (the camera itself stays where it is).
+    if (auto* lens = main->mainCamera->getComponent<qv::Camera>()) {
+        if (playerModel)
+            lens->setFocus(root);
+        else
+            lens->clearFocus();
     }
 
     posBufCamera2D =

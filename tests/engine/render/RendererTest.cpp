@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace qv;
 using qvtest::colorDistance;
@@ -149,6 +150,56 @@ TEST_P(RendererTest, BlendedMeshesAndLinesDrawOverWhatIsBehind) {
     line.setEnabled(false);
     img = window->frame();
     EXPECT_LT(colorDistance(at(img, Vec3(2, -1.5f, 8)), Color{1, 0, 0, 1}), 0.02f);
+}
+
+// A faded material drops a dithered share of its pixels: the red wall behind
+// shows through where a green plate comes near the camera or stands between
+// the camera and its focus, and the plate is whole where it is clear of both.
+TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocus) {
+    box(Vec3(0, 0, 20), Color{1, 0, 0, 1}, true, Vec3(40, 40, 1));
+    GameObject& plate = box(Vec3(0, 0, 5), Color{0, 1, 0, 1}, true, Vec3(1.2f, 1.2f, 0.05f));
+    Material& m = plate.getComponent<MeshRenderer>()->material;
+    m.viewFade.enabled = true;
+    m.viewFade.softness = 1.0f;
+
+    struct Case {
+        const char* what;
+        float z, nearCamera, aroundSight;
+        std::optional<Vec3> focus;
+        float greenShare; // of the plate's pixels
+    } cases[] = {
+        {"inside the near zone", 1.6f, 3.0f, 0.0f, std::nullopt, 0.0f},
+        {"past the near zone's ramp", 5.0f, 3.0f, 0.0f, std::nullopt, 1.0f},
+        {"halfway up the ramp", 3.5f, 3.0f, 0.0f, std::nullopt, 0.5f},
+        {"on the sight line to the focus", 5.0f, 0.0f, 0.5f, Vec3(0, 0, 10), 0.0f},
+        {"on the sight line, no focus", 5.0f, 0.0f, 0.5f, std::nullopt, 1.0f},
+        {"beyond the focus", 14.0f, 0.0f, 0.5f, Vec3(0, 0, 10), 1.0f},
+    };
+    for (const Case& c : cases) {
+        plate.transform().setPosition(Vec3(0, 0, c.z));
+        m.viewFade.nearCamera = c.nearCamera;
+        m.viewFade.aroundSight = c.aroundSight;
+        if (c.focus)
+            camera->setFocus(*c.focus);
+        else
+            camera->clearFocus();
+        Image img = window->frame();
+        // 8 x 8 pixels (four dither cells) in the middle of the plate.
+        CameraView v = camera->view(static_cast<float>(kW) / kH);
+        Vec3 s = v.worldToScreen(Vec3(0, 0, c.z), kW, kH);
+        int green = 0, red = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Color p = img.pixel(static_cast<int>(s.x) - 4 + x,
+                                    kH - 1 - static_cast<int>(s.y) - 4 + y);
+                if (p.g > 0.9f && p.r < 0.1f) ++green;
+                if (p.r > 0.9f && p.g < 0.1f) ++red;
+            }
+        EXPECT_EQ(green + red, 64) << c.what;
+        EXPECT_NEAR(green / 64.0f, c.greenShare, 0.13f) << c.what;
+        EXPECT_NEAR(m.viewFade.opacity(Vec3(0, 0, c.z), Vec3(0), c.focus), c.greenShare, 0.13f)
+            << c.what;
+    }
 }
 
 TEST_P(RendererTest, UiPassDrawsOnTopScaledFromReferenceUnits) {
