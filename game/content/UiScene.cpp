@@ -23,6 +23,7 @@
 #include "game/ui/BackKeyCtrl.h"
 #include "game/ui/ClearResult.h"
 #include "game/ui/LoadingDots.h"
+#include "game/ui/StoreToggle.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIView_Help.h"
 
@@ -95,6 +96,25 @@ struct Builder {
         return b;
     }
 
+    // An on/off setting kept in the store under `key`: a button whose label
+    // and colour say which it is, flipped by every click.
+    StoreToggle& toggle(GameObject& parent, const std::string& name, const std::string& caption,
+                        const std::string& key, Vec2 anchor, Vec2 position, Vec2 size) {
+        qv::UiButton& b = button(parent, name, caption, anchor, position, size, UiLook::kSky, 22);
+        GameObject& g = b.gameObject();
+        StoreToggle& t = g.addComponent<StoreToggle>();
+        t.storeKey = key;
+        t.caption = caption;
+        t.onColor = UiLook::kSky;
+        t.offColor = UiLook::kDusk;
+        t.button = qv::Ref<qv::UiButton>(&b);
+        t.image = qv::Ref<qv::UiImage>(g.getComponent<qv::UiImage>());
+        for (qv::Transform* c : g.transform().children())
+            if (auto* label = c->gameObject().getComponent<qv::UiText>())
+                t.label = qv::Ref<qv::UiText>(label);
+        return t;
+    }
+
     // The small round-cornered back button of the top-left corner.
     qv::UiButton& backButton(GameObject& parent) {
         return button(parent, "Back Button", "\xE2\x97\x80", kTopLeft, Vec2(60, -64), Vec2(88, 70),
@@ -155,6 +175,12 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
                                   Vec2(340, 82), UiLook::kSky, 28);
     bind(help, ui, &UIManager::PushHelp);
     nav.addEdge("Title", "Help", help);
+
+    StoreToggle& sound = b.toggle(root, "Sound Button", "SOUND", AudioCtrl::kSoundKey,
+                                  Vec2(1.0f, 1.0f), Vec2(-104, -62), Vec2(176, 64));
+    sound.onChanged = [](bool on) {
+        if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->setSoundOn(on);
+    };
     return v;
 }
 

@@ -2,6 +2,10 @@
 // The game's three short sound effects, all through one audio source: a new
 // effect replaces the clip and starts it from the beginning, cutting off the
 // one still sounding. The player reaches it through AudioCtrl::instance.
+//
+// The player can switch sound off on the title view; the setting is kept in
+// the store under kSoundKey (read before the first frame) and, while off,
+// no effect plays.
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -25,8 +29,13 @@ public:
     qv::Ref<qv::AudioSource> audioSource;
     std::vector<std::shared_ptr<const qv::AudioClip>> audioClips; // indexed by SEType
 
+    static constexpr const char* kSoundKey = "sound";
+    bool soundOn = true;
+
     void start() override;
 
     void PlaySE(SEType type);
     void StopSE();
+    // Off also silences the effect still sounding.
+    void setSoundOn(bool on);
 };
