@@ -37,13 +37,19 @@ bool KeyValueStore::parse(const std::string& text, std::map<std::string, float>&
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
-    if (!std::getline(in, line) || line != kHeader) {
+    // Lines end in LF or CRLF.
+    auto next = [&in](std::string& l) {
+        if (!std::getline(in, l)) return false;
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        return true;
+    };
+    if (!next(line) || line != kHeader) {
         error = "line 1: not a records file (missing header)";
         return false;
     }
     ++lineNo;
     std::map<std::string, float> entries;
-    while (std::getline(in, line)) {
+    while (next(line)) {
         ++lineNo;
         auto space = line.find(' ');
         if (space == std::string::npos) {
@@ -60,7 +66,7 @@ bool KeyValueStore::parse(const std::string& text, std::map<std::string, float>&
                 return false;
             }
             std::string rest;
-            if (std::getline(in, rest) && !rest.empty()) {
+            if (next(rest) && !rest.empty()) {
                 error = fmt::format("line {}: text after the end line", lineNo + 1);
                 return false;
             }

@@ -283,6 +283,7 @@ void MainCtrl::saveClearTime() {
     }
     int k = sc->stageIndex % static_cast<int>(stages.size());
     qv::KeyValueStore& store = world().system<qv::KeyValueStore>();
+    checkStoredRecords();
     if (StageRecord::beats(currentTime, store, k)) {
         store.setFloat(StageRecord::key(k), currentTime);
         store.save();
@@ -290,7 +291,23 @@ void MainCtrl::saveClearTime() {
     setSelectButton();
 }
 
+void MainCtrl::checkStoredRecords() {
+    if (recordsChecked_) return;
+    recordsChecked_ = true;
+    qv::KeyValueStore& store = world().system<qv::KeyValueStore>();
+    for (int i = 0; i < static_cast<int>(stages.size()); ++i) {
+        std::string key = StageRecord::key(i);
+        if (!store.hasKey(key)) continue;
+        float t = store.getFloat(key, 0.0f);
+        if (!StageRecord::possible(t))
+            world().log().warningf("record {} = {} is not a possible clear time; stage {} counts "
+                                   "as not cleared until its next clear",
+                                   key, t, i + 1);
+    }
+}
+
 void MainCtrl::setSelectButton() {
+    checkStoredRecords();
     UIManager* ui = UIManager::instance.get();
     if (!ui) {
         world().log().error("stage buttons not filled: there is no UIManager");
@@ -310,12 +327,11 @@ void MainCtrl::setSelectButton() {
         }
         std::string key = StageRecord::key(i);
         std::string label = fmt::format("stage\n{}", i + 1);
-        if (store.hasKey(key)) {
-            float t = store.getFloat(key, 0.0f);
+        if (std::optional<float> t = StageRecord::best(store, i)) {
             button->SetButtonActive(true);
             button->SetButtonActiveDisplay(true, label);
             button->SetLabelText(label);
-            button->SetTimeText(formatTime(t));
+            button->SetTimeText(formatTime(*t));
         } else {
             button->SetButtonActive(false);
             button->SetButtonActiveDisplay(true, label);

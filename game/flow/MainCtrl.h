@@ -100,6 +100,9 @@ private:
     void saveClearTime();
     // Fills the stage-select buttons from the stored times.
     void setSelectButton();
+    // Warns once per run about each stored time that no clear could give.
+    void checkStoredRecords();
 
     StageCtrl* currentStageCtrl();
+    bool recordsChecked_ = false;
 };

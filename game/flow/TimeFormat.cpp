@@ -15,7 +15,7 @@ std::string twoDigits(int v) {
 
 std::string formatTime(float seconds) {
     // t * 100 must fit an int before it is truncated.
-    if (!std::isfinite(seconds) || std::fabs(seconds) >= 21474836.0f) return "--:--.--";
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= kMaxShownSeconds) return "--:--.--";
     // Kept in float on purpose: the shown digits depend on it.
     const float minutesF = seconds / 60.0f;
     const float hundredthsF = seconds * 100.0f;

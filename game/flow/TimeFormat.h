@@ -3,6 +3,9 @@
 // "1:05.43", 3600 s is "60:00.00". Minutes are not limited to two digits.
 #include <string>
 
+// The longest time the clock text can show (about 248 days).
+inline constexpr float kMaxShownSeconds = 21474836.0f;
+
 // Each part is truncated from a single-precision product or quotient, so
 // 59.999 s shows as "0:59.99". A time that is not a finite number of a
 // sensible size (beyond about 248 days) shows as "--:--.--".

@@ -187,3 +187,14 @@ TEST_F(StoreFixture, WithSavingOffNothingIsMovedOrWritten) {
     std::ifstream in(dir / KeyValueStore::kFileName);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "garbage\n");
 }
+
+// A records file copied through a tool that writes CRLF line ends is still
+// the same records.
+TEST_F(StoreFixture, CrlfLineEndsAreRead) {
+    writeRaw("quorvane-store 1\r\ntime_0 0x1.05b852p+6\r\ntime_1 0x1.4p+6\r\nend 2\r\n");
+    auto w = newWorld();
+    auto& s = w->system<KeyValueStore>();
+    EXPECT_EQ(s.getFloat("time_0"), 65.43f);
+    EXPECT_EQ(s.getFloat("time_1"), 80.0f);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}

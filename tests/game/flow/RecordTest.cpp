@@ -10,6 +10,7 @@
 #include "game/ui/StageSelectButton.h"
 #include "game/ui/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -113,6 +114,37 @@ TEST(Records, AClockThatIsNotANumberIsNeverStoredNorKeepsARealTimeOut) {
     store(f).setFloat("time_1", kNaN); // a damaged record
     clearStage(f, 1, 80.0f);
     EXPECT_EQ(store(f).getFloat("time_1"), 80.0f);
+}
+
+// A stored time no clear can give (not positive, too small to be real,
+// infinite, past what the clock shows, or not a number) would keep every
+// real clear out: it counts as no record, with one warning per run.
+TEST(Records, AnImpossibleStoredTimeCountsAsNoRecord) {
+    const float bad[] = {-5.0f,
+                         0.0f,
+                         -0.0f,
+                         std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         1e30f,
+                         kNaN};
+    for (float b : bad) {
+        FlowWorld f(withButtons());
+        store(f).setFloat("time_0", b);
+        store(f).setFloat("time_1", 80.0f);
+        f.world.bus().send<StageSelectTransition>();
+        EXPECT_FALSE(pressable(button(1))) << b;
+        EXPECT_EQ(button(1).timeText->text, "--:--.--") << b;
+        EXPECT_EQ(button(2).timeText->text, "1:20.00") << b;
+        f.world.bus().send<StageSelectTransition>();
+        clearStage(f, 0, 47.35f);
+        EXPECT_EQ(store(f).getFloat("time_0"), 47.35f) << b;
+        EXPECT_EQ(button(1).timeText->text, "0:47.35") << b;
+        auto warnings = std::count_if(f.lines.begin(), f.lines.end(), [](const std::string& l) {
+            return l.rfind("warning: ", 0) == 0 && l.find("not a possible clear time") != l.npos;
+        });
+        EXPECT_EQ(warnings, 1) << b;
+    }
 }
 
 TEST(StageButtons, StageSelectShowsEachButtonInOneOfThreeLooks) {
