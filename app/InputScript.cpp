@@ -37,11 +37,53 @@ std::string restAfter(const std::string& line, int skip) {
     return line.substr(i, e - i);
 }
 
+// Index of the first byte that does not start a well-formed UTF-8 sequence
+// (no overlong forms, no surrogates, nothing past U+10FFFF); npos if none.
+size_t invalidUtf8At(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+        unsigned char c = b(i);
+        size_t n = 0;
+        unsigned lo = 0x80, hi = 0xBF; // range of the second byte
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + n >= s.size()) return i;
+        if (b(i + 1) < lo || b(i + 1) > hi) return i;
+        for (size_t k = 2; k <= n; ++k)
+            if (b(i + k) < 0x80 || b(i + k) > 0xBF) return i;
+        i += n + 1;
+    }
+    return std::string::npos;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
 } // namespace
 
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
                       std::string& error) {
-    std::istringstream in(text);
+    // A byte-order mark at the very start is not part of the first line.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string raw;
     int lineNo = 0;
     std::vector<ScriptCommand> cmds;
@@ -50,6 +92,10 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         if (raw.find('\0') != std::string::npos) {
             error = fmt::format("line {}: contains a NUL byte", lineNo);
+            return false;
+        }
+        if (size_t bad = invalidUtf8At(raw); bad != std::string::npos) {
+            error = fmt::format("line {}: not valid UTF-8 (byte {})", lineNo, bad + 1);
             return false;
         }
         std::string line = raw.substr(0, raw.find('#'));
@@ -62,7 +108,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         ScriptCommand c;
         c.line = lineNo;
         if (!parseFiniteFloat(w[0], c.delay) || c.delay < 0)
-            return fail(fmt::format("'{}' is not a delay in seconds (0 or more)", w[0]));
+            return fail(fmt::format("{} is not a delay in seconds (0 or more)", quotedToken(w[0])));
         if (w.size() < 2) return fail("a command must follow the delay");
         const std::string& cmd = w[1];
         if (cmd == "wait-log") {
@@ -75,7 +121,8 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
             float* dst[] = {&c.x0, &c.y0, &c.x1, &c.y1, &c.seconds};
             for (int k = 0; k < 5; ++k)
                 if (!parseFiniteFloat(w[static_cast<size_t>(k) + 2], *dst[k]))
-                    return fail(fmt::format("'{}' is not a number", w[static_cast<size_t>(k) + 2]));
+                    return fail(fmt::format("{} is not a number",
+                                            quotedToken(w[static_cast<size_t>(k) + 2])));
             for (int k = 0; k < 4; ++k)
                 if (*dst[k] < 0 || *dst[k] > 1)
                     return fail("positions are fractions of the screen, from 0 to 1");
@@ -98,10 +145,11 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
             size_t start = 0;
             while (true) {
                 size_t plus = names.find('+', start);
-                std::string k =
-                    names.substr(start, plus == std::string::npos ? plus : plus - start);
+                // Key names are matched without regard to case ("A", "Escape").
+                std::string k = lowerAscii(
+                    names.substr(start, plus == std::string::npos ? plus : plus - start));
                 if (qv::keyFromName(k) == qv::Key::Unknown)
-                    return fail(fmt::format("unknown key '{}'", k));
+                    return fail(fmt::format("unknown key {}", quotedToken(k)));
                 c.keys.push_back(k);
                 if (plus == std::string::npos) break;
                 start = plus + 1;
@@ -110,10 +158,19 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
             c.kind = ScriptCommand::Kind::Quit;
             if (w.size() != 2) return fail("quit takes no arguments");
         } else {
-            return fail(fmt::format("unknown command '{}'", cmd));
+            return fail(fmt::format("unknown command {}", quotedToken(cmd)));
         }
         cmds.push_back(std::move(c));
     }
     out = std::move(cmds);
     return true;
+}
+
+std::string quotedToken(const std::string& token) {
+    constexpr size_t kShown = 40;
+    if (token.size() <= kShown) return "'" + token + "'";
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
+        --cut;
+    return fmt::format("'{}\u2026' ({} bytes)", token.substr(0, cut), token.size());
 }

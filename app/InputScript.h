@@ -23,3 +23,7 @@ struct ScriptCommand {
 
 // Parses a whole script. false with "line N: what is wrong".
 bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+// `token` in quotes for a message: whole when short, else its first 40 bytes
+// (never half a character), an ellipsis and its length in bytes.
+std::string quotedToken(const std::string& token);

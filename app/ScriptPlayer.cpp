@@ -10,7 +10,7 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, qv::World& world
                            ButtonFinder finder)
     : commands_(std::move(commands)), world_(&world), finder_(std::move(finder)) {
     sinkId_ = world.log().addSink([this](qv::LogLevel level, const std::string& text) {
-        lines_.push_back({fmt::format("{}: {}", qv::Log::levelName(level), text), -1});
+        keepIfNeeded(fmt::format("{}: {}", qv::Log::levelName(level), text));
     });
 }
 
@@ -29,11 +29,28 @@ qv::Vec2 ScriptPlayer::toPixels(float fx, float fy) const {
     return qv::Vec2(fx * w, (1.0f - fy) * h);
 }
 
+bool ScriptPlayer::waitingForLog(size_t index) const {
+    return index < commands_.size() && commands_[index].kind == ScriptCommand::Kind::WaitLog;
+}
+
+void ScriptPlayer::keepIfNeeded(std::string line) {
+    // Only a wait-log under way reads lines: from its first match on (what
+    // follows may be what the next wait-log waits for).
+    if (!waitingForLog(index_)) return;
+    if (!matchKept_) {
+        if (line.find(commands_[index_].text) == std::string::npos) return;
+        matchKept_ = true;
+    }
+    lines_.push_back({std::move(line), -1});
+}
+
 void ScriptPlayer::finish(double now) {
     finishedAt_ = now;
-    logMark_ = lines_.size();
     active_ = false;
     ++index_;
+    // Lines written before a command finished are not the next one's.
+    lines_.clear();
+    matchKept_ = false;
 }
 
 ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
@@ -53,16 +70,19 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
         using K = ScriptCommand::Kind;
         if (!active_) {
             if (c.kind == K::WaitLog) {
-                size_t found = lines_.size();
-                for (size_t i = logMark_; i < lines_.size(); ++i)
-                    if (lines_[i].text.find(c.text) != std::string::npos) {
-                        found = i;
-                        break;
-                    }
-                if (found == lines_.size()) return Status::Running;
-                if (now + 1e-5 < lines_[found].at + c.delay) return Status::Running;
+                // The first kept line is the first one with the text.
+                if (lines_.empty()) return Status::Running;
+                if (now + 1e-5 < lines_.front().at + c.delay) return Status::Running;
+                std::vector<LoggedLine> after(std::make_move_iterator(lines_.begin() + 1),
+                                              std::make_move_iterator(lines_.end()));
                 finish(now);
-                logMark_ = found + 1;
+                // What came after the match counts for a wait-log right behind
+                // this one, from that one's first match on.
+                for (LoggedLine& l : after) {
+                    size_t kept = lines_.size();
+                    keepIfNeeded(std::move(l.text));
+                    if (lines_.size() > kept) lines_.back().at = l.at;
+                }
                 continue;
             }
             if (now + 1e-5 < finishedAt_ + c.delay) return Status::Running;
@@ -73,8 +93,8 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
             case K::Button: {
                 auto centre = finder_ ? finder_(c.text) : std::nullopt;
                 if (!centre) {
-                    failure_ = fmt::format("line {}: no active, interactable button named '{}'",
-                                           c.line, c.text);
+                    failure_ = fmt::format("line {}: no active, interactable button named {}",
+                                           c.line, quotedToken(c.text));
                     return Status::Failed;
                 }
                 tapAt_ = *centre;

@@ -31,6 +31,8 @@ public:
     const std::string& failure() const { return failure_; }
     // Line of the command the script is on (0 when finished).
     int currentLine() const;
+    // How many log lines are held for wait-log commands.
+    size_t keptLogLines() const { return lines_.size(); }
 
 private:
     struct LoggedLine {
@@ -40,13 +42,15 @@ private:
 
     qv::Vec2 toPixels(float fx, float fy) const;
     void finish(double now);
+    bool waitingForLog(size_t index) const;
+    void keepIfNeeded(std::string line);
 
     std::vector<ScriptCommand> commands_;
     qv::World* world_;
     ButtonFinder finder_;
     int sinkId_ = 0;
     std::vector<LoggedLine> lines_;
-    size_t logMark_ = 0;
+    bool matchKept_ = false; // lines_ starts with a line the current wait-log waits for
     size_t index_ = 0;
     bool active_ = false;
     double finishedAt_ = 0;

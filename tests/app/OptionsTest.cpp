@@ -113,6 +113,37 @@ TEST(InputScriptParse, ReadsEveryCommand) {
     EXPECT_EQ(cmds[6].kind, ScriptCommand::Kind::Quit);
 }
 
+TEST(InputScriptParse, ALeadingByteOrderMarkIsSkippedAndKeyNamesIgnoreCase) {
+    std::vector<ScriptCommand> cmds;
+    std::string err;
+    ASSERT_TRUE(parseInputScript("\xEF\xBB\xBF"
+                                 "0 key A+Escape+KP1\n0 key SPACE\n",
+                                 cmds, err))
+        << err;
+    ASSERT_EQ(cmds.size(), 2u);
+    EXPECT_EQ(cmds[0].line, 1);
+    EXPECT_EQ(cmds[0].keys, (std::vector<std::string>{"a", "escape", "kp1"}));
+    EXPECT_EQ(cmds[1].keys, std::vector<std::string>{"space"});
+}
+
+// A bad token is shown cut short, so a huge one cannot flood the terminal.
+TEST(InputScriptParse, ABadTokenIsEchoedCutShort) {
+    const std::string huge(10'000'000, 'x');
+    for (const std::string& text :
+         {"0 " + huge + "\n", huge + " tap 0 0\n", "0 key " + huge + "\n",
+          "0 tap 0.5 " + huge + "\n", "0 " + std::string(100, '\xE3') + "\n"}) {
+        std::vector<ScriptCommand> cmds;
+        std::string err;
+        EXPECT_FALSE(parseInputScript(text, cmds, err));
+        EXPECT_LT(err.size(), 200u) << err.substr(0, 300);
+        EXPECT_EQ(err.rfind("line 1: ", 0), 0u) << err.substr(0, 300);
+    }
+    std::vector<ScriptCommand> cmds;
+    std::string err;
+    EXPECT_FALSE(parseInputScript("0 " + std::string(50, 'y') + "\n", cmds, err));
+    EXPECT_EQ(err, "line 1: unknown command '" + std::string(40, 'y') + "\xE2\x80\xA6' (50 bytes)");
+}
+
 TEST(InputScriptParse, NamesTheLineAndTheFault) {
     struct Case {
         const char* text;
@@ -130,6 +161,15 @@ TEST(InputScriptParse, NamesTheLineAndTheFault) {
         {"0 wait-log\n", "line 1: wait-log needs"},
         {"0 button   \n", "line 1: button needs"},
         {"0 quit now\n", "line 1: quit takes no arguments"},
+        // Scripts are UTF-8: other bytes are refused, never echoed.
+        {"0 tap 0.5 0.5\n0 wait-log \xc3\x28\n", "line 2: not valid UTF-8 (byte 12)"},
+        {"0 button \xff\xfe\xfd\n", "line 1: not valid UTF-8 (byte 10)"},
+        {"0 wait-log \xed\xa0\x80\n", "line 1: not valid UTF-8"}, // a lone surrogate
+        {"0 wait-log \xc0\xaf\n", "line 1: not valid UTF-8"},     // an overlong form
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "0 quit\n",
+         "line 1: '\xEF\xBB\xBF"
+         "0' is not a delay"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptCommand> cmds;

@@ -92,3 +92,41 @@ TEST(ScriptPlayer, MissingButtonFailsNamingIt) {
     ok.frames(3);
     EXPECT_EQ(ok.watch->seen, (std::vector<std::string>{"1 down 10,20", "2 up 10,20"}));
 }
+
+// Log lines are kept only while a wait-log may still need them: not during a
+// long delay, and of the lines while a wait-log waits only the first match and
+// what follows it (which the next wait-log may be waiting for).
+TEST(ScriptPlayer, KeepsOnlyTheLogLinesAWaitLogCanStillNeed) {
+    ScriptRun r("1000 tap 0.5 0.5\n0 wait-log never said\n");
+    r.frames(1);
+    for (int i = 0; i < 10000; ++i)
+        r.w.log().infof("busy line {}", i);
+    r.frames(2);
+    EXPECT_EQ(r.player->keptLogLines(), 0u) << "nothing waits for a line yet";
+
+    ScriptRun waiting("0 wait-log never said\n");
+    waiting.frames(1);
+    for (int i = 0; i < 10000; ++i)
+        waiting.w.log().infof("busy line {}", i);
+    waiting.frames(2);
+    EXPECT_EQ(waiting.player->keptLogLines(), 0u) << "no line has the awaited text";
+}
+
+TEST(ScriptPlayer, BackToBackWaitLogsStillSeeLinesOfTheSameFrame) {
+    ScriptRun r("0 wait-log first\n0 wait-log second\n0 tap 0.5 0.5\n");
+    r.frames(1);
+    r.w.log().info("noise");
+    r.w.log().info("the first line");
+    r.w.log().info("noise");
+    r.w.log().info("the second line");
+    r.frames(3);
+    ASSERT_FALSE(r.watch->seen.empty());
+    EXPECT_EQ(r.watch->seen[0], "2 down 50,100");
+    // A second line seen before the first does not count for it.
+    ScriptRun late("0 wait-log first\n0 wait-log second\n0 tap 0.5 0.5\n");
+    late.frames(1);
+    late.w.log().info("the second line");
+    late.w.log().info("the first line");
+    late.frames(5);
+    EXPECT_TRUE(late.watch->seen.empty());
+}
