@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core libgl1-mesa-dri libegl1
-    xvfb xauth xdotool x11-apps imagemagick sox
+    xvfb xauth xdotool x11-apps imagemagick sox python3
 )
 
 missing=()

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Long headless runs of every stage under a seeded random input script.
+
+    python3 scripts/soak.py --hours 1 --binary build/release/app/quorvane
+
+Runs the title and stages 1, 2 and 3, each for `hours` of game time, with a
+script from soak-script.py, and checks every run: the exit code, error lines
+in the log and on standard error (sanitizer reports included), numbers in the
+log that are not finite, the records file after the run, and the memory of the
+process sampled as the run goes. Prints one table and exits 1 when any run
+failed a check. Everything a run leaves (script, log, standard error, memory
+samples, data folder) stays under --out, one folder per stage.
+
+Memory is not a pass/fail check: the table gives the growth per game hour,
+between the first sample after the warm-up and the last one. Under ASan the
+allocator's quarantine grows by design, so read that figure with care there.
+"""
+import argparse
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+STAGES = ["title", "1", "2", "3"]
+RECORDS = "records.txt"
+# Every stage selectable from the start, so that a run that goes back to the
+# title can choose its stage again; the first clear then beats this.
+SEED_TIME = 1800.0
+WARM_UP = 0.05  # share of the game time before the first memory sample that counts
+
+TRACE_LINE = re.compile(r"^(\d+) (\d+\.\d+) (\w+): (.*)$")
+# A number that is not finite, as fmt and printf write one.
+NON_FINITE = re.compile(r"(?<![A-Za-z])[-+]?(nan|inf)(inity)?(?![A-Za-z])", re.IGNORECASE)
+SANITIZER = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+
+
+def records_text(times):
+    lines = ["quorvane-store 1"]
+    for key, value in sorted(times.items()):
+        lines.append(f"{key} {float(value).hex()}")
+    lines.append(f"end {len(times)}")
+    return "\n".join(lines) + "\n"
+
+
+def check_records(path, seeded):
+    """None when the records file is whole and every time is a real clear time
+    no worse than the seeded one; otherwise what is wrong."""
+    if not os.path.exists(path):
+        return "missing"
+    with open(path, "rb") as f:
+        raw = f.read()
+    try:
+        lines = raw.decode("utf-8").split("\n")
+    except UnicodeDecodeError:
+        return "not UTF-8"
+    if lines[-1] != "" or lines[0] != "quorvane-store 1":
+        return "no header or no final newline"
+    body = lines[1:-1]
+    if not body or not body[-1].startswith("end "):
+        return "no end line"
+    entries = {}
+    for line in body[:-1]:
+        key, _, value = line.partition(" ")
+        try:
+            # The store writes floats; read them back as float32.
+            v = struct.unpack("f", struct.pack("f", float.fromhex(value)))[0]
+        except (ValueError, OverflowError):
+            return f"bad value in '{line}'"
+        if key in entries:
+            return f"{key} twice"
+        entries[key] = v
+    if body[-1] != f"end {len(entries)}":
+        return "entry count does not match"
+    for key, v in entries.items():
+        if not (math.isfinite(v) and v > 0):
+            return f"{key} is {v}"
+        if key in seeded and v > seeded[key]:
+            return f"{key} got worse: {v} after {seeded[key]}"
+    return None
+
+
+def read_rss_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def last_game_seconds(log_path):
+    """The unscaled seconds of the last whole trace line in the log so far."""
+    try:
+        with open(log_path, "rb") as f:
+            f.seek(0, os.SEEK_END)
+            size = f.tell()
+            f.seek(max(0, size - 8192))
+            tail = f.read().decode("utf-8", "replace").split("\n")[:-1]
+    except OSError:
+        return None
+    for line in reversed(tail):
+        m = TRACE_LINE.match(line)
+        if m:
+            return float(m.group(2))
+    return None
+
+
+def scan_log(log_path):
+    """Error lines, non-finite numbers, clears, flicks and stage starts.
+    A flick released in the frame it was pressed (as while paused) has no
+    duration, and its logged speed is then not finite by design: that line
+    is left out when the next one gives the duration as 0."""
+    errors, non_finite, clears, flicks, starts = [], [], 0, 0, 0
+    previous = None
+
+    def judge(line, following):
+        nonlocal clears, flicks, starts
+        m = TRACE_LINE.match(line)
+        level, text = (m.group(3), m.group(4)) if m else ("", line)
+        if level == "error":
+            errors.append(line)
+        if text.startswith("OnReceive_StageClear"):
+            clears += 1
+        elif text.startswith("距離："):
+            flicks += 1
+        elif text.startswith("message SelectStage"):
+            starts += 1
+        if NON_FINITE.search(text):
+            zero_interval = text.startswith("速度：") and following is not None and \
+                following.endswith("時間：0")
+            if not zero_interval:
+                non_finite.append(line)
+
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if previous is not None:
+                judge(previous, line)
+            previous = line
+    if previous is not None:
+        judge(previous, None)
+    return errors, non_finite, clears, flicks, starts
+
+
+def run_stage(stage, a):
+    folder = os.path.join(a.out, f"stage-{stage}")
+    shutil.rmtree(folder, ignore_errors=True)
+    data = os.path.join(folder, "data")
+    os.makedirs(data)
+    seconds = a.hours * 3600.0
+    script = os.path.join(folder, "script.txt")
+    with open(script, "w") as f:
+        subprocess.run([sys.executable, os.path.join(HERE, "soak-script.py"), "--stage", stage,
+                        "--seed", str(a.seed), "--seconds", str(seconds + 60)],
+                       stdout=f, check=True)
+    seeded = {}
+    if stage != "title":
+        seeded = {f"time_{k}": SEED_TIME for k in range(3)}
+        with open(os.path.join(data, RECORDS), "w") as f:
+            f.write(records_text(seeded))
+    log = os.path.join(folder, "log.txt")
+    args = [a.binary, "--headless", "--trace", "--seed", str(a.seed),
+            "--max-seconds", f"{seconds:g}", "--data-dir", data, "--log", log,
+            "--script", script]
+    if stage != "title":
+        args += ["--stage", stage]
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+    samples = []  # (wall seconds, game seconds, rss kB)
+    started = time.monotonic()
+    with open(os.path.join(folder, "stderr.txt"), "wb") as err:
+        proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=err, env=env)
+        while True:
+            try:
+                proc.wait(timeout=a.sample)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+            rss = read_rss_kb(proc.pid)
+            game = last_game_seconds(log)
+            if rss is not None and game is not None:
+                samples.append((time.monotonic() - started, game, rss))
+            if a.timeout and time.monotonic() - started > a.timeout:
+                proc.kill()
+                proc.wait()
+                break
+    wall = time.monotonic() - started
+    with open(os.path.join(folder, "rss.csv"), "w") as f:
+        f.write("wall_s,game_s,rss_kb\n")
+        for s in samples:
+            f.write(f"{s[0]:.1f},{s[1]:.3f},{s[2]}\n")
+
+    errors, non_finite, clears, flicks, starts = scan_log(log)
+    with open(os.path.join(folder, "stderr.txt"), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if SANITIZER.search(line) or line.startswith("error:") or "quorvane:" in line:
+                errors.append("stderr: " + line.rstrip("\n"))
+    damaged = [n for n in os.listdir(data) if n.startswith(RECORDS + ".damaged")]
+    records = check_records(os.path.join(data, RECORDS), seeded) if stage != "title" or \
+        os.path.exists(os.path.join(data, RECORDS)) else None
+    if damaged:
+        records = (records + "; " if records else "") + "moved aside: " + ", ".join(damaged)
+
+    warm = [s for s in samples if s[1] >= WARM_UP * seconds] or samples
+    growth = None
+    if len(warm) >= 2 and warm[-1][1] > warm[0][1]:
+        growth = (warm[-1][2] - warm[0][2]) / 1024.0 / ((warm[-1][1] - warm[0][1]) / 3600.0)
+    return {
+        "stage": stage, "game_h": (last_game_seconds(log) or 0) / 3600.0, "wall": wall,
+        "exit": proc.returncode, "errors": errors, "non_finite": non_finite, "clears": clears,
+        "flicks": flicks, "starts": starts,
+        "rss_start": warm[0][2] / 1024.0 if warm else None,
+        "rss_end": warm[-1][2] / 1024.0 if warm else None, "growth": growth,
+        "records": records, "folder": folder,
+    }
+
+
+def fmt_mb(v):
+    return "-" if v is None else f"{v:.1f}"
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--hours", type=float, default=0.05, help="game time per stage")
+    p.add_argument("--binary", default="build/release/app/quorvane")
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--out", default="build/soak")
+    p.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
+    p.add_argument("--sample", type=float, default=0, help="wall seconds between memory samples")
+    p.add_argument("--timeout", type=float, default=0, help="wall seconds before a run is killed")
+    p.add_argument("--stages", default=",".join(STAGES))
+    a = p.parse_args()
+    if a.sample <= 0:
+        a.sample = 0.5 if a.hours < 0.2 else 2.0
+    a.binary = os.path.abspath(a.binary)
+    a.out = os.path.abspath(a.out)
+    os.makedirs(a.out, exist_ok=True)
+    stages = a.stages.split(",")
+    print(f"soak: {a.hours:g} h of game time per stage, seed {a.seed}, {a.binary}, "
+          f"{a.jobs} at a time, output in {a.out}", flush=True)
+    with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        results = list(pool.map(lambda s: run_stage(s, a), stages))
+
+    head = ["stage", "game h", "wall s", "exit", "errors", "non-finite", "clears", "flicks",
+            "RSS start MB", "RSS end MB", "MB per h", "records"]
+    rows = []
+    failed = False
+    for r in results:
+        ok = r["exit"] == 0 and not r["errors"] and not r["non_finite"] and r["records"] is None
+        failed = failed or not ok
+        rows.append([r["stage"], f"{r['game_h']:.3f}", f"{r['wall']:.0f}", str(r["exit"]),
+                     str(len(r["errors"])), str(len(r["non_finite"])), str(r["clears"]),
+                     str(r["flicks"]), fmt_mb(r["rss_start"]), fmt_mb(r["rss_end"]),
+                     "-" if r["growth"] is None else f"{r['growth']:+.2f}",
+                     "valid" if r["records"] is None else r["records"]])
+    print("| " + " | ".join(head) + " |")
+    print("|" + "|".join("---" for _ in head) + "|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+    for r in results:
+        for what in ("errors", "non_finite"):
+            for line in r[what][:5]:
+                print(f"stage {r['stage']} {what.replace('_', '-')}: {line}")
+    print("soak: " + ("FAILED" if failed else "passed"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
