@@ -4,6 +4,7 @@
 //
 //   qv_fuzz_stage_file [-seed=N] [-max_total_time=S] [-runs=N] [-max_len=N]
 //                      [-dict=FILE] [-timeout=S] [-artifact_prefix=P] CORPUS_DIR...
+//   qv_fuzz_stage_file FILE...      (runs those inputs once, as libFuzzer does)
 //
 // It first runs every corpus file as it is, then mutated copies: bit flips,
 // bytes and dictionary words put in or over, ranges cut, copied and repeated,
@@ -364,6 +365,16 @@ int main(int argc, char** argv) {
     long long run = 0;
     for (const Bytes& input : corpus)
         runOne(input, o, run++);
+    // Only files named, as libFuzzer takes them: run those again, nothing more.
+    bool onlyFiles = !o.corpus.empty();
+    for (const std::string& place : o.corpus) {
+        std::error_code ec;
+        onlyFiles = onlyFiles && !fs::is_directory(place, ec);
+    }
+    if (onlyFiles) {
+        std::fprintf(stderr, "fuzz: ran %lld inputs, nothing broke\n", run);
+        return 0;
+    }
     Mutator mutator(o.seed, corpus, dict, o.maxLen);
     while ((o.runs < 0 || run < o.runs) && (o.maxTotalTime <= 0 || elapsed() < o.maxTotalTime))
         runOne(mutator.next(), o, run++);
