@@ -66,8 +66,11 @@ public:
         double d = v->number();
         if (!std::isfinite(d) || !std::isfinite(static_cast<float>(d)))
             return fail(path, "must be a finite number");
-        if (d < lo || d > hi) return fail(path, fmt::format("must be from {} to {}", lo, hi));
-        out = static_cast<float>(d);
+        // Compared as the float the game keeps, so that a border written in
+        // the file (0.05) is inside, though the float border is not exactly it.
+        float f = static_cast<float>(d);
+        if (f < lo || f > hi) return fail(path, fmt::format("must be from {} to {}", lo, hi));
+        out = f;
         return true;
     }
     bool optNumber(const JsonValue& obj, const char* key, const std::string& path, float lo,

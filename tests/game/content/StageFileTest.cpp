@@ -67,6 +67,31 @@ TEST(StageFile, ReadsAValidFile) {
     EXPECT_EQ(d.scatter->trees, 5);
 }
 
+// A range's borders belong to it, also where the border has no exact float.
+TEST(StageFile, ValuesOnTheBordersOfTheirRangeAreAccepted) {
+    struct Case {
+        std::string from, to;
+        bool accepted;
+    } cases[] = {
+        {R"("horizon": [200, 210, 220]})", R"("horizon": [200, 210, 220], "exponent": 0.05})",
+         true},
+        {R"("horizon": [200, 210, 220]})", R"("horizon": [200, 210, 220], "exponent": 20})", true},
+        {R"("horizon": [200, 210, 220]})", R"("horizon": [200, 210, 220], "exponent": 0.0499})",
+         false},
+        {R"("baseSpeed": 2)", R"("baseSpeed": 0.01)", true},
+        {R"("baseSpeed": 2)", R"("baseSpeed": 0.0099)", false},
+        {R"("baseSpeed": 2)", R"("baseSpeed": 100)", true},
+        {R"("baseSpeed": 2)", R"("baseSpeed": 100.001)", false},
+    };
+    for (const Case& c : cases) {
+        StageData d;
+        std::string error;
+        EXPECT_EQ(parseStageFile("small.json", replaced(kValid, c.from, c.to), d, error),
+                  c.accepted)
+            << c.to << ": " << error;
+    }
+}
+
 TEST(StageFile, ShippedStagesAreValidAndGrow) {
     size_t previous = 0;
     for (const char* name : kShipped) {
