@@ -36,7 +36,19 @@ const Palette& paletteOf(FigureLook look) {
     static const Palette walker{{0.88f, 0.70f, 0.55f, 1}, {0.35f, 0.30f, 0.28f, 1},
                                 {0.38f, 0.52f, 0.36f, 1}, {0.42f, 0.34f, 0.26f, 1},
                                 {0.25f, 0.20f, 0.16f, 1}, {0.86f, 0.76f, 0.42f, 1}};
-    return look == FigureLook::Runner ? runner : walker;
+    // Pale blues and whites: the ghost reads as a see-through copy of the runner.
+    static const Palette ghost{{0.86f, 0.93f, 1.00f, 1}, {0.66f, 0.78f, 0.96f, 1},
+                               {0.80f, 0.90f, 1.00f, 1}, {0.62f, 0.76f, 0.96f, 1},
+                               {0.92f, 0.96f, 1.00f, 1}, {0.74f, 0.86f, 1.00f, 1}};
+    switch (look) {
+    case FigureLook::Runner:
+        return runner;
+    case FigureLook::Walker:
+        return walker;
+    case FigureLook::Ghost:
+        return ghost;
+    }
+    return runner;
 }
 
 enum class Cloth { Skin, Hair, Shirt, Trousers, Shoes, Hat };
@@ -169,7 +181,7 @@ std::vector<Piece> headPieces(FigureLook look) {
         {Shape::Sphere, {0.066f, 0, 0}, {0, 0.012f, -0.012f}, Cloth::Hair},
         {Shape::Capsule, {0.028f, 0.11f, 0}, {0, -0.03f, -0.05f}, Cloth::Hair, {-20, 0, 0}},
     };
-    if (look == FigureLook::Runner) {
+    if (look != FigureLook::Walker) {
         pieces.push_back({Shape::Box, {0.13f, 0.035f, 0.13f}, {0, 0.055f, 0}, Cloth::Hat});
         pieces.push_back({Shape::Box, {0.10f, 0.01f, 0.07f}, {0, 0.04f, 0.08f}, Cloth::Hat});
     } else {
@@ -493,6 +505,14 @@ std::shared_ptr<const qv::AnimatorController> figureAnimatorController() {
 
 qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
     const Palette& palette = paletteOf(look);
+    // The ghost is only seen: no bodies, no colliders, no joints.
+    const bool physical = look != FigureLook::Ghost;
+    qv::Material material;
+    if (!physical) {
+        material.baseColor = qv::Color{1, 1, 1, kGhostAlpha};
+        material.emission = qv::Color{0.18f, 0.26f, 0.40f, 1};
+        material.transparent = true;
+    }
     qv::GameObject& figure = parent.createChild("woman_farm");
     // The body plan is drawn up at full size and shrunk as a whole, soles kept
     // where they were: the camera rides half a unit behind the hips.
@@ -501,7 +521,7 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
 
     struct Made {
         qv::GameObject* object;
-        qv::Rigidbody* body;
+        qv::Rigidbody* body; // null on the ghost
     };
     std::vector<std::pair<std::string, Made>> made;
     auto find = [&](const char* name) -> Made* {
@@ -516,7 +536,11 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
             parentBone ? parentBone->object->createChild(b.name) : figure.createChild(b.name);
         g.transform().setLocalPosition(b.position);
         g.transform().setLocalEulerAngles(b.bindEuler);
-        g.addComponent<qv::MeshRenderer>(meshOf(b.pieces, palette));
+        g.addComponent<qv::MeshRenderer>(meshOf(b.pieces, palette), material);
+        if (!physical) {
+            made.push_back({b.name, {&g, nullptr}});
+            continue;
+        }
         qv::Rigidbody& rb = addBody(g, b);
         if (parentBone) {
             // The pivot is the bone's own origin; on the parent it sits where the bone does.
@@ -540,7 +564,7 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
     // The head rides on the neck's body; it has no body of its own.
     qv::GameObject& head = find("Neck_M")->object->createChild("Head_M");
     head.transform().setLocalPosition(qv::Vec3(0, 0.095f, 0));
-    head.addComponent<qv::MeshRenderer>(meshOf(headPieces(look), palette));
+    head.addComponent<qv::MeshRenderer>(meshOf(headPieces(look), palette), material);
 
     qv::Animator& animator = figure.addComponent<qv::Animator>();
     animator.setController(figureAnimatorController());
@@ -562,6 +586,11 @@ qv::Template playerModelTemplate() {
                             prefab.effectPrefab = {qv::Ref<qv::GameObject>(&sparks),
                                                    qv::Ref<qv::GameObject>(&shell)};
                         }};
+}
+
+qv::Template ghostModelTemplate() {
+    return qv::Template{"GhostModel",
+                        [](qv::GameObject& root) { buildFigure(root, FigureLook::Ghost); }};
 }
 
 qv::Template dropEffectTemplate() {

@@ -32,7 +32,11 @@ class GameObject;
 enum class FigureLook {
     Runner, // bright: the player
     Walker, // work clothes and a straw hat: the walking figures
+    Ghost,  // pale and see-through, without bodies or colliders: the best run
 };
+
+// The ghost's opacity when nothing is near it.
+inline constexpr float kGhostAlpha = 0.42f;
 
 // The height of the soles above the figure's own origin: the runner's model
 // hangs this far below the cable point, so its feet stand on the cable.
@@ -49,6 +53,9 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look);
 // The runner's model: a root with a PlayerPrefabCtrl, the figure, and the two
 // shock effects (inactive).
 qv::Template playerModelTemplate();
+
+// The ghost's model: the runner's figure in the Ghost look, drawn only.
+qv::Template ghostModelTemplate();
 
 // The fall effect: a puff of dust that spreads and fades, then goes.
 qv::Template dropEffectTemplate();

@@ -48,6 +48,12 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     stageText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.0f), qv::Vec2(0, -30),
                                                qv::Vec2(400, 50));
     stageText.addComponent<qv::UiText>();
+    // The split at the last tower passed, under the stage label, while the ghost races.
+    qv::GameObject& splitText = timePanel.createChild("SplitText");
+    splitText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.0f), qv::Vec2(0, -78),
+                                               qv::Vec2(300, 50));
+    splitText.addComponent<qv::UiText>().fontSize = 40.0f;
+    splitText.setActive(false);
     qv::GameObject& flushImage = canvas.createChild("FlushImage");
     flushImage.addComponent<qv::UiRect>().stretch();
     qv::UiImage& flash = flushImage.addComponent<qv::UiImage>();
@@ -88,6 +94,7 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     ctrl.timePanel = &timePanel;
     ctrl.timeText = &timeText;
     ctrl.stageText = &stageText;
+    ctrl.splitText = &splitText;
     ctrl.flushImage = &flushImage;
     ctrl.mainCamera = &camera;
     ctrl.flickGuide = &flickGuide;

@@ -12,6 +12,7 @@
 #include "game/content/StageFile.h"
 #include "game/content/StageFog.h"
 #include "game/content/TowerModel.h"
+#include "game/player/GhostCtrl.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
@@ -106,6 +107,8 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
         body.setSize(qv::Vec3(0.5f, 1.6f, 0.5f));
         body.setCenter(qv::Vec3(0, 0.8f, 0));
         stage.player = &player;
+        // Every play stage races its best run; the title runs for show only.
+        if (!d.title) root.addComponent<GhostCtrl>().ghostModel = ghostModelTemplate();
     }
     if (p.options.hazards) {
 

@@ -22,6 +22,7 @@
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
 #include "game/ui/ClearResult.h"
+#include "game/ui/GhostToggle.h"
 #include "game/ui/LoadingDots.h"
 #include "game/ui/StoreToggle.h"
 #include "game/ui/UIManager.h"
@@ -204,7 +205,8 @@ qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::
     qv::UiView& v = subScreen(b, canvas, ui, nav, "StageSelect", "SELECT STAGE");
     GameObject& root = v.gameObject();
 
-    GameObject& panel = b.element(root, "Stage Panel", kCentre, Vec2(0, -52), Vec2(504, 730));
+    // The panel keeps its top where it was and leaves room under it for the ghost switch.
+    GameObject& panel = b.element(root, "Stage Panel", kCentre, Vec2(0, -17), Vec2(504, 660));
     b.panel(panel, UiLook::kPanel, 26);
     GameObject& hint = b.element(panel, "Hint", kTop, Vec2(0, -30), Vec2(480, 30));
     b.text(hint, "Clear a stage to unlock it here", 19, UiLook::kMuted, false);
@@ -212,10 +214,16 @@ qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::
     grid.addComponent<qv::UiRect>().stretch(Vec2(14, 14), Vec2(14, 54));
     qv::UiGridLayout& layout = grid.addComponent<qv::UiGridLayout>();
     layout.columns = 2;
-    layout.cellSize = Vec2(222, 118);
-    layout.spacing = Vec2(18, 14);
+    layout.cellSize = Vec2(222, 106);
+    layout.spacing = Vec2(18, 12);
     ui.stageButtonParent = qv::Ref<GameObject>(&grid);
     ui.stageButtonPrefab = stageButtonTemplate(b.look);
+
+    qv::UiButton& ghost = b.button(root, "Ghost Toggle", "GHOST: ON", kBottom, Vec2(0, 70),
+                                   Vec2(300, 64), UiLook::kDusk, 26);
+    GhostToggle& toggle = ghost.gameObject().addComponent<GhostToggle>();
+    toggle.button = qv::Ref<qv::UiButton>(&ghost);
+    toggle.label = qv::Ref<qv::UiText>(ghost.gameObject().getComponentInChildren<qv::UiText>());
     return v;
 }
 
@@ -320,6 +328,10 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     GameObject& bestLine = lines.createChild("Best Line");
     bestLine.addComponent<qv::UiRect>();
     result.bestText = qv::Ref<qv::UiText>(&b.text(bestLine, "", 26, UiLook::kGold, true));
+    GameObject& differenceLine = lines.createChild("Difference Line");
+    differenceLine.addComponent<qv::UiRect>();
+    result.differenceText =
+        qv::Ref<qv::UiText>(&b.text(differenceLine, "", 30, UiLook::kCream, true));
 
     // A ribbon over the card's top edge when this run set the best time.
     GameObject& badge = b.element(panel, "New Best Badge", kTop, Vec2(0, 0), Vec2(210, 48));

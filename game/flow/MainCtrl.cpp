@@ -7,6 +7,7 @@
 #include "game/flow/Messages.h"
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
+#include "game/player/GhostCtrl.h"
 #include "game/services/FacebookCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/StageSelectButton.h"
@@ -286,7 +287,11 @@ void MainCtrl::saveClearTime() {
     checkStoredRecords();
     if (StageRecord::beats(currentTime, store, k)) {
         store.setFloat(StageRecord::key(k), currentTime);
-        store.save();
+        // The ghost follows the record: a best that could not be kept keeps
+        // the old ghost as well.
+        if (store.save())
+            if (GhostCtrl* ghost = sc->gameObject().getComponent<GhostCtrl>())
+                ghost->saveRecording(k);
     }
     setSelectButton();
 }

@@ -34,6 +34,7 @@ public:
     qv::Ref<qv::GameObject> timePanel; // hidden on the title and while a stage is built
     qv::Ref<qv::GameObject> timeText;  // carries a qv::UiText: the running time
     qv::Ref<qv::GameObject> stageText; // carries a qv::UiText: the stage label
+    qv::Ref<qv::GameObject> splitText; // carries a qv::UiText: the split at the last tower
 
     // ---- The current stage
     qv::Ref<qv::GameObject> stage; // empty between destroying one stage and building the next

@@ -9,6 +9,8 @@
 #include "game/flow/TimeFormat.h"
 #include "game/stage/StageCtrl.h"
 
+#include <cmath>
+
 void ClearResult::onEnable() {
     world().bus().subscribe<StageClear>(this, &ClearResult::OnReceive_StageClear);
 }
@@ -31,4 +33,13 @@ void ClearResult::OnReceive_StageClear() {
     if (qv::UiText* t = timeText.get()) t->text = formatTime(clearTime);
     if (qv::UiText* t = bestText.get()) t->text = "BEST  " + formatTime(best.value_or(clearTime));
     if (newBestBadge) newBestBadge->setActive(newBest);
+
+    std::optional<float> difference;
+    if (previousBest && std::isfinite(*previousBest)) difference = clearTime - *previousBest;
+    std::string shown = difference ? formatTimeDifference(*difference) : std::string();
+    world().log().infof("clear difference {}", difference ? shown : std::string("(first clear)"));
+    if (qv::UiText* t = differenceText.get()) {
+        t->text = difference ? shown + " vs best" : std::string();
+        if (difference) t->color = timeDifferenceColor(*difference);
+    }
 }

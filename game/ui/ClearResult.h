@@ -1,6 +1,8 @@
 #pragma once
-// The result lines of the clear view: this run's time, the stage's best time
-// and a "NEW BEST" badge when this run set it. Filled on StageClear, the
+// The result lines of the clear view: this run's time, the stage's best time,
+// the difference to the old best ("-1.23 vs best" in green when faster,
+// "+0.50 vs best" in red when slower, nothing on a first clear) and a
+// "NEW BEST" badge when this run set it. Filled on StageClear, the
 // frame before the game controller writes the record, so the best shown is
 // what the store holds then, or this run's time when it beats that.
 //
@@ -21,6 +23,7 @@ public:
     // ---- Set in the scene
     qv::Ref<qv::UiText> timeText;
     qv::Ref<qv::UiText> bestText;
+    qv::Ref<qv::UiText> differenceText;
     qv::Ref<qv::GameObject> newBestBadge;
 
     // ---- What the last clear showed

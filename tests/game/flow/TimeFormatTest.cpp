@@ -33,4 +33,18 @@ TEST(TimeFormat, TimesThatCannotBeShownGiveTheEmptyClock) {
         EXPECT_EQ(formatTime(t), "--:--.--") << t;
 }
 
+TEST(TimeFormat, DifferencesCarryTheirSignAndRoundToTheHundredth) {
+    struct Case {
+        float seconds;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {-0.42f, "-0.42"}, {1.1f, "+1.10"},      {75.2f, "+75.20"},
+        {-0.004f, "0.00"}, {0.004f, "0.00"},     {0.0f, "0.00"},
+        {0.996f, "+1.00"}, {-12.345f, "-12.35"}, {std::numeric_limits<float>::quiet_NaN(), "--.--"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatTimeDifference(c.seconds), c.shown) << c.seconds;
+}
+
 } // namespace
