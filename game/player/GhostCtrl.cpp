@@ -105,9 +105,13 @@ void GhostCtrl::lateUpdate() {
                                          : nullptr;
         nextTower_ = startTower ? startTower->index + 1 : 1;
         bestTowerTimes_.clear();
-        if (hasGhost_)
+        ghostClock_ = 0.0f;
+        ghostHome_ = false;
+        if (hasGhost_) {
             for (const auto& towerDistance : stage->accumulationDistance)
                 bestTowerTimes_.push_back(best_.timeAtTower(towerDistance));
+            world().log().tracef("ghost runs the best run of {:.2f} s", best_.clearTime);
+        }
         hideSplit(*main);
     }
     if (playing_ && !complete_ && runner) record(*main, *stage, *runner);
@@ -184,7 +188,17 @@ void GhostCtrl::drawGhost(MainCtrl& main, PlayerCtrl* runner) {
         alpha_ = 0.0f;
         return;
     }
-    auto pose = best_.poseAt(std::min(main.currentTime, best_.clearTime));
+    // In step with the play clock; once the runner is home the clock stops,
+    // and the ghost runs on by game time (still standing while paused) to its own goal.
+    if (!main.stageClearFlg)
+        ghostClock_ = main.currentTime;
+    else
+        ghostClock_ += world().time().deltaTime;
+    if (ghostClock_ >= best_.clearTime && !ghostHome_) {
+        ghostHome_ = true;
+        world().log().tracef("ghost at its goal: {:.2f} s", best_.clearTime);
+    }
+    auto pose = best_.poseAt(std::min(ghostClock_, best_.clearTime));
     if (!pose) return;
     if (!figure->activeSelf()) figure->setActive(true);
 

@@ -8,11 +8,11 @@
 //     controller keeps it as the stage's ghost when the run is a new best.
 //   - runs the ghost: the stage's stored best run (GhostFile), as a pale,
 //     see-through copy of the figure, where its samples put it at the play
-//     clock. It has no bodies or colliders and nothing reads it, so it never
-//     touches the runner or the hit tests. It stands still while the game is
-//     paused (the clock stands still), waits at its own goal once it gets
-//     there, fades out within about a unit of the camera or the runner, and
-//     goes with the stage.
+//     clock (after the runner's goal, when the clock stops, by game time). It
+//     has no bodies or colliders and nothing reads it, so it never touches
+//     the runner or the hit tests. It stands still while the game is paused,
+//     waits at its own goal once it gets there, fades out within about a unit
+//     of the camera or the runner, and goes with the stage.
 //   - shows the splits: each time the runner passes a tower, the difference
 //     to the time the best run passed it, under the running time for two
 //     seconds ("-0.42" green ahead, "+1.10" red behind).
@@ -96,6 +96,9 @@ private:
     bool complete_ = false; // the goal sample is in
     float nextSample_ = 0.0f;
     int nextTower_ = 0; // the next tower the runner will pass
+
+    float ghostClock_ = 0.0f; // the clock the ghost is drawn at
+    bool ghostHome_ = false;  // it has reached its goal time
 
     qv::Ref<qv::GameObject> figure_;
     qv::Ref<qv::Animator> animator_;
