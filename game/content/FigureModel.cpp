@@ -512,6 +512,9 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
         material.baseColor = qv::Color{1, 1, 1, kGhostAlpha};
         material.emission = qv::Color{0.18f, 0.26f, 0.40f, 1};
         material.transparent = true;
+        // Steps aside within about a unit of the camera and of the runner
+        // (the camera's focus), so it never hides the way ahead.
+        material.viewFade = qv::ViewFade{true, 1.0f, 0.0f, 1.0f, 0.4f};
     }
     qv::GameObject& figure = parent.createChild("woman_farm");
     // The body plan is drawn up at full size and shrunk as a whole, soles kept

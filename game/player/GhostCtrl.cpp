@@ -36,12 +36,6 @@ void GhostCtrl::setGhostEnabled(qv::World& world, bool on) {
     world.log().infof("ghost {}", on ? "on" : "off");
 }
 
-float GhostCtrl::fadeFactor(float distance) {
-    if (!(distance > kFadeNear)) return 0.0f;
-    float t = std::min((distance - kFadeNear) / (kFadeFar - kFadeNear), 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // ---------------------------------------------------------------- set-up
 
 void GhostCtrl::start() {
@@ -73,11 +67,6 @@ void GhostCtrl::loadGhost(MainCtrl&, StageCtrl&) {
     }
     if (auto* anim = figure.getComponentInChildren<qv::Animator>())
         animator_ = qv::Ref<qv::Animator>(anim);
-    // The model's own opacity is the ghost's with nothing near it.
-    for (qv::MeshRenderer* r : figure.getComponentsInChildren<qv::MeshRenderer>(true)) {
-        if (renderers_.empty()) baseAlpha_ = r->material.baseColor.a;
-        renderers_.emplace_back(r);
-    }
     figure.setActive(false);
 }
 
@@ -115,7 +104,7 @@ void GhostCtrl::lateUpdate() {
         hideSplit(*main);
     }
     if (playing_ && !complete_ && runner) record(*main, *stage, *runner);
-    drawGhost(*main, runner);
+    drawGhost(*main);
     if (splitUntil_ >= 0.0 && world().time().time >= splitUntil_) hideSplit(*main);
 }
 
@@ -180,12 +169,11 @@ void GhostCtrl::hideSplit(MainCtrl& main) {
     splitUntil_ = -1.0;
 }
 
-void GhostCtrl::drawGhost(MainCtrl& main, PlayerCtrl* runner) {
+void GhostCtrl::drawGhost(MainCtrl& main) {
     qv::GameObject* figure = figure_.get();
     if (!figure) return;
     if (!playing_) {
         if (figure->activeSelf()) figure->setActive(false);
-        alpha_ = 0.0f;
         return;
     }
     // In step with the play clock; once the runner is home the clock stops,
@@ -211,26 +199,6 @@ void GhostCtrl::drawGhost(MainCtrl& main, PlayerCtrl* runner) {
         shownClip_ = pose->clip;
         std::string_view trigger = GhostRun::triggerOf(static_cast<GhostRun::Clip>(pose->clip));
         if (animator_ && !trigger.empty()) animator_->setTrigger(trigger);
-    }
-
-    float nearest = 1e9f;
-    if (main.mainCamera)
-        nearest = qv::math::distance(pose->hipsPosition, main.mainCamera->transform().position());
-    if (runner && runner->human_root_m)
-        nearest =
-            std::min(nearest, qv::math::distance(pose->hipsPosition,
-                                                 runner->human_root_m->transform().position()));
-    setAlpha(baseAlpha_ * fadeFactor(nearest));
-}
-
-void GhostCtrl::setAlpha(float alpha) {
-    if (std::fabs(alpha - alpha_) < 1e-3f) return;
-    alpha_ = alpha;
-    for (auto& r : renderers_) {
-        if (!r) continue;
-        r->material.baseColor.a = alpha;
-        // Nothing to draw once it has faded away.
-        r->setEnabled(alpha > 0.004f);
     }
 }
 

@@ -11,8 +11,9 @@
 //     clock (after the runner's goal, when the clock stops, by game time). It
 //     has no bodies or colliders and nothing reads it, so it never touches
 //     the runner or the hit tests. It stands still while the game is paused,
-//     waits at its own goal once it gets there, fades out within about a unit
-//     of the camera or the runner, and goes with the stage.
+//     waits at its own goal once it gets there, and goes with the stage. Its
+//     material fades it out within about a unit of the camera or the runner
+//     (the camera's focus), so it never blocks the view.
 //   - shows the splits: each time the runner passes a tower, the difference
 //     to the time the best run passed it, under the running time for two
 //     seconds ("-0.42" green ahead, "+1.10" red behind).
@@ -24,7 +25,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/flow/GhostRun.h"
 
 #include <optional>
@@ -48,11 +48,6 @@ public:
 
     // How long a split stays up, seconds of game time.
     static constexpr float kSplitSeconds = 2.0f;
-    // The ghost is fully faded this close to the camera or the runner and
-    // fully there from kFadeFar on.
-    static constexpr float kFadeNear = 0.45f;
-    static constexpr float kFadeFar = 1.2f;
-    static float fadeFactor(float distance);
 
     // ---- Set in the stage template
     qv::Template ghostModel;
@@ -64,8 +59,6 @@ public:
     bool recordingComplete() const { return complete_; }
     // The ghost figure's root while there is one.
     qv::GameObject* ghostFigure() const { return figure_.get(); }
-    // The opacity the ghost was last drawn with (0 when hidden).
-    float ghostAlpha() const { return alpha_; }
 
     // Writes the recorded run as the ghost of template index `stage`; the game
     // controller calls it when the run's clear time is a new best.
@@ -80,8 +73,7 @@ private:
     void towersPassed(StageCtrl& stage, const GhostSample& before, const GhostSample& after);
     void showSplit(MainCtrl& main, int tower, float difference);
     void hideSplit(MainCtrl& main);
-    void drawGhost(MainCtrl& main, PlayerCtrl* runner);
-    void setAlpha(float alpha);
+    void drawGhost(MainCtrl& main);
 
     bool active_ = false; // a play stage, not the title
     int templateIndex_ = -1;
@@ -102,11 +94,8 @@ private:
 
     qv::Ref<qv::GameObject> figure_;
     qv::Ref<qv::Animator> animator_;
-    std::vector<qv::Ref<qv::MeshRenderer>> renderers_;
     qv::Vec3 hipsOffset_{0, 0, 0}; // the hips in the figure root's frame
     qv::Quat hipsTurn_{1, 0, 0, 0};
     int shownClip_ = GhostRun::Run;
-    float baseAlpha_ = 1.0f;
-    float alpha_ = -1.0f;
     double splitUntil_ = -1.0; // game time when the split text goes
 };
