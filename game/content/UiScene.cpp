@@ -19,10 +19,10 @@
 #include "game/content/StageButtonTemplate.h"
 #include "game/content/UiLook.h"
 #include "game/flow/MainCtrl.h"
+#include "game/player/GhostCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
 #include "game/ui/ClearResult.h"
-#include "game/ui/GhostToggle.h"
 #include "game/ui/LoadingDots.h"
 #include "game/ui/StoreToggle.h"
 #include "game/ui/UIManager.h"
@@ -219,11 +219,11 @@ qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::
     ui.stageButtonParent = qv::Ref<GameObject>(&grid);
     ui.stageButtonPrefab = stageButtonTemplate(b.look);
 
-    qv::UiButton& ghost = b.button(root, "Ghost Toggle", "GHOST: ON", kBottom, Vec2(0, 70),
-                                   Vec2(300, 64), UiLook::kDusk, 26);
-    GhostToggle& toggle = ghost.gameObject().addComponent<GhostToggle>();
-    toggle.button = qv::Ref<qv::UiButton>(&ghost);
-    toggle.label = qv::Ref<qv::UiText>(ghost.gameObject().getComponentInChildren<qv::UiText>());
+    // The ghost of the best run and its splits, on or off for the stages started from here on.
+    StoreToggle& ghost = b.toggle(root, "Ghost Toggle", "GHOST", GhostCtrl::kSettingKey, kBottom,
+                                  Vec2(0, 70), Vec2(300, 64));
+    qv::World& world = b.world;
+    ghost.onChanged = [&world](bool on) { world.log().infof("ghost {}", on ? "on" : "off"); };
     return v;
 }
 

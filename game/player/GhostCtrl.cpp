@@ -11,6 +11,7 @@
 #include "game/player/PlayerCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
+#include "game/ui/StoreToggle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,15 +26,7 @@ constexpr float kSampleSlack = 1e-4f;
 // ---------------------------------------------------------------- the setting
 
 bool GhostCtrl::ghostEnabled(qv::World& world) {
-    qv::KeyValueStore& store = world.system<qv::KeyValueStore>();
-    return !store.hasKey(kSettingKey) || store.getFloat(kSettingKey, 1.0f) != 0.0f;
-}
-
-void GhostCtrl::setGhostEnabled(qv::World& world, bool on) {
-    qv::KeyValueStore& store = world.system<qv::KeyValueStore>();
-    store.setFloat(kSettingKey, on ? 1.0f : 0.0f);
-    store.save();
-    world.log().infof("ghost {}", on ? "on" : "off");
+    return StoreToggle::read(world.system<qv::KeyValueStore>(), kSettingKey, true);
 }
 
 // ---------------------------------------------------------------- set-up

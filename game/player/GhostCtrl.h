@@ -43,8 +43,8 @@ class GhostCtrl : public qv::Component {
 public:
     // The store entry of the on/off setting.
     static constexpr const char* kSettingKey = "ghost";
+    // The setting as the store holds it (the stage-select view's toggle writes it).
     static bool ghostEnabled(qv::World& world);
-    static void setGhostEnabled(qv::World& world, bool on);
 
     // How long a split stays up, seconds of game time.
     static constexpr float kSplitSeconds = 2.0f;

@@ -4,14 +4,19 @@
 // splits and replaces it; a slower third run races the second and leaves it.
 #include "GameRun.h"
 
+#include "engine/store/KeyValueStore.h"
 #include "game/flow/GhostFile.h"
 #include "support/TestProcess.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 using player_test::GameRun;
 using player_test::runGame;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -117,4 +122,46 @@ TEST(GhostScenario, AFasterRunReplacesTheGhostAndASlowerOneLeavesIt) {
     // The record beside it holds the same best.
     EXPECT_NE(test_support::readWholeFile(data.path() / "records.txt").find("time_0 "),
               std::string::npos);
+}
+
+TEST(GhostScenario, SwitchedOffOnStageSelectTheStageRunsWithoutGhostOrSplits) {
+    test_support::TempDir data("qv-ghost-off");
+    // A cleared stage 1 with a ghost beside its record.
+    GhostRun best;
+    best.clearTime = 40.0f;
+    for (int i = 0; i <= 800; ++i) {
+        GhostSample s;
+        s.time = static_cast<float>(i) * 0.05f;
+        s.distance = 4.0f * s.time;
+        s.slot = 1;
+        best.samples.push_back(s);
+    }
+    fs::create_directories(data.path() / "ghosts");
+    std::ofstream(data.path() / GhostFile::relativePath(0), std::ios::binary)
+        << GhostFile::encode(best);
+    std::ofstream(data.path() / qv::KeyValueStore::kFileName)
+        << qv::KeyValueStore::serialize({{"time_0", 40.0f}});
+
+    const std::string script = R"(0 wait-log view entered Title
+0.5 button Stage Select Button
+0 wait-log view entered StageSelect
+0.5 button Ghost Toggle
+0.5 button Stage Button 1
+0 wait-log play starts
+12 quit
+)";
+    GameRun run = runGame("--max-seconds 60 --data-dir " + data.path().string(), script);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_GE(run.find("ghost off"), 0);
+    EXPECT_GE(run.find("play starts"), 0);
+    EXPECT_EQ(run.count("ghost of stage 1 loaded"), 0);
+    EXPECT_EQ(run.count("ghost runs"), 0);
+    EXPECT_EQ(run.count("split at tower"), 0);
+    // Remembered beside the records, which are untouched.
+    std::string records = test_support::readWholeFile(data.path() / qv::KeyValueStore::kFileName);
+    std::map<std::string, float> entries;
+    std::string error;
+    ASSERT_TRUE(qv::KeyValueStore::parse(records, entries, error)) << error;
+    EXPECT_EQ(entries["ghost"], 0.0f);
+    EXPECT_EQ(entries["time_0"], 40.0f);
 }
