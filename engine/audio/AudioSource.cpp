@@ -9,6 +9,7 @@ void AudioSource::play() {
     AudioSystem& audio = world().system<AudioSystem>();
     if (voice_) audio.stop(voice_);
     voice_ = audio.play(clip_, volume_, loop);
+    world().log().tracef("sound {}", clip_ ? clip_->name() : std::string("(no clip)"));
 }
 
 void AudioSource::stop() {

@@ -104,6 +104,26 @@ void UiSystem::frameStep(float) {
     handlePointers(elements());
 }
 
+std::vector<UiSystem::Target> UiSystem::targets(const std::vector<Element>& elems) {
+    std::vector<Target> out;
+    for (const Element& e : elems) {
+        if (!e.interactive) continue; // presses pass through a view that is going away
+        UiButton* b = e.object->getComponent<UiButton>();
+        if (b && !b->enabled()) b = nullptr;
+        UiImage* img = e.object->getComponent<UiImage>();
+        if (b || (img && img->enabled() && img->blocksInput)) out.push_back({b, e.rect});
+    }
+    return out;
+}
+
+bool UiSystem::catchesPress(Vec2 position) const {
+    // The GUI's controls as last drawn: this frame's if drawn yet, else the last frame's.
+    if (gui_.covers(position)) return true;
+    for (const Target& t : targets(elements()))
+        if (t.rect.contains(position)) return true;
+    return false;
+}
+
 void UiSystem::handlePointers(const std::vector<Element>& elems) {
     const Input& in = world_->input();
     struct Pointer {
@@ -121,23 +141,15 @@ void UiSystem::handlePointers(const std::vector<Element>& elems) {
                             t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled, true});
     }
 
-    // Buttons in drawing order, with this frame's rectangles.
-    struct Target {
-        Ref<UiButton> button;
+    struct Catcher {
+        Ref<UiButton> button; // empty for a blocking image
         Rect rect;
-        bool blocks; // something that catches presses (button or blocking image)
     };
-    std::vector<Target> targets;
-    for (const Element& e : elems) {
-        if (!e.interactive) continue; // presses pass through a view that is going away
-        UiButton* b = e.object->getComponent<UiButton>();
-        if (b && !b->enabled()) b = nullptr;
-        UiImage* img = e.object->getComponent<UiImage>();
-        bool blocks = b || (img && img->enabled() && img->blocksInput);
-        if (blocks) targets.push_back({Ref<UiButton>(b), e.rect, true});
-    }
+    std::vector<Catcher> catchers;
+    for (const Target& t : targets(elems))
+        catchers.push_back({Ref<UiButton>(t.button), t.rect});
     auto rectOf = [&](const UiButton* b, Rect& r) {
-        for (const Target& t : targets)
+        for (const Catcher& t : catchers)
             if (t.button.get() == b) {
                 r = t.rect;
                 return true;
@@ -148,7 +160,7 @@ void UiSystem::handlePointers(const std::vector<Element>& elems) {
     // Presses: the topmost target under the pointer takes it.
     for (const Pointer& p : pointers) {
         if (!p.down || gui_.covers(p.position)) continue;
-        for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        for (auto it = catchers.rbegin(); it != catchers.rend(); ++it) {
             if (!it->rect.contains(p.position)) continue;
             UiButton* b = it->button.get();
             if (b && b->interactable && !b->held_) {

@@ -59,11 +59,22 @@ public:
     // Every active UI element in drawing order.
     std::vector<Element> elements() const;
 
+    // Whether a press at `position` (pixels, y up) belongs to the UI: a control
+    // of the immediate-mode GUI, or a button or blocking image that presses
+    // can reach, is under it. Presses elsewhere go to the game.
+    bool catchesPress(Vec2 position) const;
+
     // The topmost active, interactable button whose object has that name and
     // that presses can reach (no UiGroup above turns them away); null if none.
     UiButton* findButton(const std::string& name) const;
 
 private:
+    // What catches presses, in drawing order, with this frame's rectangles.
+    struct Target {
+        UiButton* button; // null for a blocking image
+        Rect rect;
+    };
+    static std::vector<Target> targets(const std::vector<Element>& elements);
     void handlePointers(const std::vector<Element>& elements);
 
     World* world_;

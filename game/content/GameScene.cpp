@@ -16,6 +16,7 @@
 #include "game/ui/Blink.h"
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"
+#include "game/ui/Nudge.h"
 #include "game/ui/SyuchusenCtrl.h"
 
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
@@ -43,6 +44,7 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     qv::GameObject& timeText = timePanel.createChild("TimeText");
     timeText.addComponent<qv::UiRect>().stretch();
     timeText.addComponent<qv::UiText>("0:00.00").fontSize = 48.0f;
+    timeText.addComponent<Nudge>(); // shakes at a flick the shocked runner cannot take
     // The label belongs to the panel: hidden with it on the title and while loading.
     qv::GameObject& stageText = timePanel.createChild("StageText");
     stageText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.0f), qv::Vec2(0, -30),

@@ -18,11 +18,16 @@ const KeyDirection kArrows[] = {
     {qv::Key::Right, {1, 0}},
 };
 
+// The top-row digits mean what the pad's do, for keyboards without a pad.
 const KeyDirection kPad[] = {
-    {qv::Key::Kp8, {0, 1}},  {qv::Key::Kp9, {kDiag, kDiag}},
-    {qv::Key::Kp6, {1, 0}},  {qv::Key::Kp3, {kDiag, -kDiag}},
-    {qv::Key::Kp2, {0, -1}}, {qv::Key::Kp1, {-kDiag, -kDiag}},
-    {qv::Key::Kp4, {-1, 0}}, {qv::Key::Kp7, {-kDiag, kDiag}},
+    {qv::Key::Kp8, {0, 1}},   {qv::Key::Kp9, {kDiag, kDiag}},
+    {qv::Key::Kp6, {1, 0}},   {qv::Key::Kp3, {kDiag, -kDiag}},
+    {qv::Key::Kp2, {0, -1}},  {qv::Key::Kp1, {-kDiag, -kDiag}},
+    {qv::Key::Kp4, {-1, 0}},  {qv::Key::Kp7, {-kDiag, kDiag}},
+    {qv::Key::Num8, {0, 1}},  {qv::Key::Num9, {kDiag, kDiag}},
+    {qv::Key::Num6, {1, 0}},  {qv::Key::Num3, {kDiag, -kDiag}},
+    {qv::Key::Num2, {0, -1}}, {qv::Key::Num1, {-kDiag, -kDiag}},
+    {qv::Key::Num4, {-1, 0}}, {qv::Key::Num7, {-kDiag, kDiag}},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 //   arrow keys            the four straight flicks
 //   two arrows together   the diagonal between them (the second within 0.1 s)
 //   number pad 1-4, 6-9   all eight, laid out as the ring around 5
+//   digits 1-4, 6-9       the same as the pad's, for keyboards without one
 //
 // Each key flick is the vector of a quick swipe of medium length (20
 // hundredths of the screen height) in its direction, so it goes through the

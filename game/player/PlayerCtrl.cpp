@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
@@ -17,11 +18,13 @@
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"
+#include "game/ui/Nudge.h"
 #include "game/ui/SyuchusenCtrl.h"
 
 #include <cmath>
 #include <fmt/format.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -216,7 +219,7 @@ void PlayerCtrl::initialize() {
     dropFlg = false;
     noDamageFlg = false;
     voltFlg = false;
-    keyFlick_.clear();
+    forgetPresses();
     shownSecond_ = -1;
 }
 
@@ -285,10 +288,13 @@ void PlayerCtrl::update() {
     MainCtrl* main = MainCtrl::Instance(world());
     if (!main) return;
 
-    if (!dropFlg && !voltFlg && main->inGameFlg && !main->isTitle && !main->stageClearFlg)
+    // Never while paused (the "Go Title?" dialog): the clock the flick is timed
+    // on stands still. While shocked flicks are still watched, to be refused.
+    if (!dropFlg && main->inGameFlg && !main->isTitle && !main->stageClearFlg &&
+        world().timeScale() > 0.0f)
         readFlicks(*main);
     else
-        keyFlick_.clear();
+        forgetPresses();
 
     if (!currentPowerTower) return;
     StageCtrl* stage = currentStage();
@@ -316,36 +322,77 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
     qv::Input& input = world().input();
     float h = static_cast<float>(input.screenHeight());
     if (h <= 0.0f) return;
+    // A press on a button (or anything else of the UI that catches presses)
+    // belongs to the UI: its release is no flick.
+    const qv::UiSystem* ui = world().findSystem<qv::UiSystem>();
+    auto forTheGame = [ui](qv::Vec2 p) { return !ui || !ui->catchesPress(p); };
+    struct Flick {
+        qv::Vec2 vector;
+        float interval;
+    };
+    std::vector<Flick> flicks;
 
     if (input.mouseButtonDown(0)) {
         qv::Vec2 p = input.mousePosition();
-        mouseStartPos = qv::Vec3(p.x, p.y, 0);
-        currentTimeBack = main.currentTime;
-    } else if (input.mouseButtonUp(0) && main.currentTime - currentTimeBack < kFlickMaxTime) {
-        playJumpSound();
-        qv::Vec2 p = input.mousePosition();
-        jumpToFlick(
-            qv::Vec2((p.x - mouseStartPos.x) / h * 100.0f, (p.y - mouseStartPos.y) / h * 100.0f),
-            main.currentTime - currentTimeBack);
+        mouseArmed_ = forTheGame(p);
+        if (mouseArmed_) {
+            mouseStartPos = qv::Vec3(p.x, p.y, 0);
+            currentTimeBack = main.currentTime;
+        }
+    } else if (input.mouseButtonUp(0)) {
+        bool armed = mouseArmed_;
+        mouseArmed_ = false;
+        if (armed && main.currentTime - currentTimeBack < kFlickMaxTime) {
+            qv::Vec2 p = input.mousePosition();
+            flicks.push_back({qv::Vec2((p.x - mouseStartPos.x) / h * 100.0f,
+                                       (p.y - mouseStartPos.y) / h * 100.0f),
+                              main.currentTime - currentTimeBack});
+        }
     }
 
     if (input.touchCount() > 0) {
         const qv::Touch& t = input.touch(0);
         if (t.phase == qv::TouchPhase::Began) {
-            touchStartPos = t.position;
-            currentTimeBack = main.currentTime;
-        } else if (t.phase == qv::TouchPhase::Ended &&
-                   main.currentTime - currentTimeBack < kFlickMaxTime) {
-            jumpToFlick(qv::Vec2((t.position.x - touchStartPos.x) / h * 100.0f,
-                                 (t.position.y - touchStartPos.y) / h * 100.0f),
-                        main.currentTime - currentTimeBack);
+            touchArmed_ = forTheGame(t.position);
+            if (touchArmed_) {
+                touchStartPos = t.position;
+                currentTimeBack = main.currentTime;
+            }
+        } else if (t.phase == qv::TouchPhase::Ended || t.phase == qv::TouchPhase::Canceled) {
+            bool armed = touchArmed_ && t.phase == qv::TouchPhase::Ended;
+            touchArmed_ = false;
+            if (armed && main.currentTime - currentTimeBack < kFlickMaxTime)
+                flicks.push_back({qv::Vec2((t.position.x - touchStartPos.x) / h * 100.0f,
+                                           (t.position.y - touchStartPos.y) / h * 100.0f),
+                                  main.currentTime - currentTimeBack});
         }
     }
 
-    if (auto flick = keyFlick_.read(input, main.currentTime)) {
-        playJumpSound();
-        jumpToFlick(*flick, KeyFlick::kInterval);
+    if (auto flick = keyFlick_.read(input, main.currentTime))
+        flicks.push_back({*flick, KeyFlick::kInterval});
+
+    if (flicks.empty()) return;
+    if (voltFlg) {
+        flickRefused(main);
+        return;
     }
+    // One cue per flick whichever device made it: the mouse, a finger or a
+    // key (a touch that also arrives as a mouse press is one flick).
+    playJumpSound();
+    for (const Flick& f : flicks)
+        jumpToFlick(f.vector, f.interval);
+}
+
+void PlayerCtrl::forgetPresses() {
+    keyFlick_.clear();
+    mouseArmed_ = false;
+    touchArmed_ = false;
+}
+
+void PlayerCtrl::flickRefused(MainCtrl& main) {
+    world().log().trace("flick refused: the runner is shocked");
+    if (main.timeText)
+        if (auto* nudge = main.timeText->getComponent<Nudge>()) nudge->nudge();
 }
 
 bool PlayerCtrl::settleWait(MainCtrl& main, StageCtrl& stage) {

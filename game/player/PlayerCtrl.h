@@ -2,7 +2,8 @@
 // The runner. It lives on the stage's player object and wears a model
 // (playerPrefab) hung under it. Every frame it drives the stage from its side:
 //
-//   1. flicks: mouse drags, swipes and the keyboard, only while playing
+//   1. flicks: mouse drags, swipes and the keyboard, only while playing and
+//      never while paused; a press on the UI is not a flick
 //   2. nothing more until it has been placed on its cable (a frame after initialize)
 //   3. preparing: holds still on its cable until the cables have settled, then
 //      starts play; playing: shows the clock
@@ -163,6 +164,10 @@ public:
 
 private:
     void readFlicks(MainCtrl& main);
+    // Drops a press that went down and the arrow waiting for its partner.
+    void forgetPresses();
+    // A flick while shocked: not taken, but the time text gives a short shake.
+    void flickRefused(MainCtrl& main);
     void place();
     bool settleWait(MainCtrl& main, StageCtrl& stage);
     void showClock(MainCtrl& main, StageCtrl& stage);
@@ -182,5 +187,7 @@ private:
     void setShockEffects(bool on); // entries 0 and 1 of the model's effects
 
     KeyFlick keyFlick_;
-    int shownSecond_ = -1; // the clock second last traced
+    bool mouseArmed_ = false; // the mouse went down on the game, not on the UI
+    bool touchArmed_ = false; // the same for the first finger
+    int shownSecond_ = -1;    // the clock second last traced
 };

@@ -220,3 +220,32 @@ TEST(ImmediateGui, ButtonReportsThePressOnReleaseAndSitsAboveTheUi) {
     bw.frame();
     EXPECT_EQ(clicks, (std::vector<std::string>{"under"}));
 }
+
+TEST(UiButton, APressCaughtByTheUiIsToldApartFromOneForTheGame) {
+    ButtonWorld bw;
+    UiButton& off = bw.button("not interactable", Vec2(100, 100), Vec2(80, 80), nullptr);
+    off.interactable = false; // still keeps presses from what is under it
+    bw.button("disabled", Vec2(300, 100), Vec2(80, 80), nullptr).setEnabled(false);
+    GameObject& dim = bw.w.createObject("backdrop", &bw.canvas->transform());
+    dim.addComponent<UiRect>().place(Vec2(0, 0), Vec2(100, 400), Vec2(80, 80));
+    dim.addComponent<UiImage>().blocksInput = true;
+    GameObject& picture = bw.w.createObject("picture", &bw.canvas->transform());
+    picture.addComponent<UiRect>().place(Vec2(0, 0), Vec2(300, 400), Vec2(80, 80));
+    picture.addComponent<UiImage>();
+    bw.frame();
+
+    const UiSystem& ui = bw.w.system<UiSystem>();
+    struct Case {
+        const char* what;
+        Vec2 at;
+        bool caught;
+    } cases[] = {
+        {"a button that cannot be pressed", Vec2(100, 100), true},
+        {"a switched-off button", Vec2(300, 100), false},
+        {"a blocking image", Vec2(100, 400), true},
+        {"a plain image", Vec2(300, 400), false},
+        {"open screen", Vec2(270, 700), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui.catchesPress(c.at), c.caught) << c.what;
+}

@@ -98,15 +98,28 @@ TEST(KeyFlick, OppositeArrowsCancel) {
     EXPECT_FALSE(k.flick.waiting());
 }
 
-TEST(KeyFlick, TheNumberPadRingGivesAllEightAtOnce) {
+TEST(KeyFlick, TheNumberPadRingAndTheTopRowDigitsGiveAllEightAtOnce) {
     struct Case {
         qv::Key key;
         PlayerCtrl::JUMP_DIREC direction;
     } cases[] = {
-        {qv::Key::Kp8, PlayerCtrl::U}, {qv::Key::Kp9, PlayerCtrl::UR},
-        {qv::Key::Kp6, PlayerCtrl::R}, {qv::Key::Kp3, PlayerCtrl::DR},
-        {qv::Key::Kp2, PlayerCtrl::D}, {qv::Key::Kp1, PlayerCtrl::DL},
-        {qv::Key::Kp4, PlayerCtrl::L}, {qv::Key::Kp7, PlayerCtrl::UL},
+        {qv::Key::Kp8, PlayerCtrl::U},
+        {qv::Key::Kp9, PlayerCtrl::UR},
+        {qv::Key::Kp6, PlayerCtrl::R},
+        {qv::Key::Kp3, PlayerCtrl::DR},
+        {qv::Key::Kp2, PlayerCtrl::D},
+        {qv::Key::Kp1, PlayerCtrl::DL},
+        {qv::Key::Kp4, PlayerCtrl::L},
+        {qv::Key::Kp7, PlayerCtrl::UL},
+        // The help promises "1-9": the digits above the letters do the same.
+        {qv::Key::Num8, PlayerCtrl::U},
+        {qv::Key::Num9, PlayerCtrl::UR},
+        {qv::Key::Num6, PlayerCtrl::R},
+        {qv::Key::Num3, PlayerCtrl::DR},
+        {qv::Key::Num2, PlayerCtrl::D},
+        {qv::Key::Num1, PlayerCtrl::DL},
+        {qv::Key::Num4, PlayerCtrl::L},
+        {qv::Key::Num7, PlayerCtrl::UL},
     };
     for (const Case& c : cases) {
         Keys k;
@@ -116,7 +129,7 @@ TEST(KeyFlick, TheNumberPadRingGivesAllEightAtOnce) {
         EXPECT_NEAR(glm::length(k.made[0]), KeyFlick::kLength, 1e-4f);
     }
     Keys five;
-    five.frame({qv::Key::Kp5});
+    five.frame({qv::Key::Kp5, qv::Key::Num5, qv::Key::Num0});
     five.frames(10);
     EXPECT_TRUE(five.made.empty());
 }
