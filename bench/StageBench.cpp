@@ -65,17 +65,26 @@ struct BareStage {
     }
 };
 
+// Argument: the physics threads (0: one per core the process may use).
 void BM_PhysicsStepAllCablesFree(benchmark::State& state) {
     BareStage s(loadStage("stage3.json"));
+    qv::PhysicsWorld& physics = s.world.system<qv::PhysicsWorld>();
+    physics.setThreadCount(static_cast<int>(state.range(0)));
     s.stage->cablesCals();
     s.run(0.5f);
-    qv::PhysicsWorld& physics = s.world.system<qv::PhysicsWorld>();
     for (auto _ : state)
         physics.fixedStep(kDt);
     state.counters["cables"] = s.cableCount();
     state.counters["bodies"] = physics.simulatedBodyCount();
+    state.counters["threads"] = physics.threadCount();
 }
-BENCHMARK(BM_PhysicsStepAllCablesFree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepAllCablesFree)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PhysicsStepOneCableFree(benchmark::State& state) {
     BareStage s(loadStage("stage3.json"));
@@ -97,7 +106,7 @@ void BM_PhysicsStepOneCableFree(benchmark::State& state) {
     state.counters["cables"] = s.cableCount();
     state.counters["bodies"] = physics.simulatedBodyCount();
 }
-BENCHMARK(BM_PhysicsStepOneCableFree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepOneCableFree)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SettleTime(benchmark::State& state) {
     for (auto _ : state) {

@@ -5,6 +5,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/NoPairsBroadphase.h"
+#include "engine/physics/PhysicsWorkers.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +75,8 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> body;
 
     bool inWorld = false;
+    btDiscreteDynamicsWorld* home = nullptr; // the simulation it is in (the main one or a lane)
+    int slot = 0;                            // place in Impl::simulated, for placing islands
     bool addedDynamic = false;
     bool builtSettleDamping = false; // Bullet takes it at construction only
     int group = 0;
@@ -96,16 +101,36 @@ struct PhysicsJoint {
     PhysicsBody* a = nullptr;
     PhysicsBody* b = nullptr; // null with a constraint: held to the world
     std::unique_ptr<btTypedConstraint> constraint;
+    btDiscreteDynamicsWorld* home = nullptr; // the simulation the constraint is in
+    bool linkedCollide = false;              // its two bodies may collide with each other
     bool ball = false;
     bool dirty = true;
     bool anchorsDirty = false;
     bool queued = false;
 };
 
+// A simulation of its own for islands (bodies linked by joints) that collide
+// with nothing: no broadphase tree, no narrow phase, and it can be stepped on
+// another thread, since nothing in it touches anything outside.
+struct PhysicsLane {
+    static btDefaultCollisionConstructionInfo smallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1; // it never has a contact
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{smallPools()};
+    btCollisionDispatcher dispatcher{&config};
+    NoPairsBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+};
+
 } // namespace detail
 
 using detail::PhysicsBody;
 using detail::PhysicsJoint;
+using detail::PhysicsLane;
 
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
@@ -117,9 +142,9 @@ struct PhysicsWorld::Impl {
     }
     ~Impl() {
         for (auto& j : joints)
-            if (j->constraint && j->a) dynamics.removeConstraint(j->constraint.get());
+            if (j->constraint && j->home) j->home->removeConstraint(j->constraint.get());
         for (auto& b : bodies)
-            if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+            if (b->inWorld) b->home->removeRigidBody(b->body.get());
         joints.clear();
         bodies.clear();
     }
@@ -153,6 +178,16 @@ struct PhysicsWorld::Impl {
     int simulatedJoints = 0;
 
     std::unordered_map<const Transform*, ParentPose> parents;
+
+    // Islands that collide with nothing go to lanes: island k (in the order of
+    // their first body in `simulated`) to lane k % kLanes, whatever the number
+    // of threads, so a step gives the same numbers on any machine.
+    static constexpr int kLanes = 16;
+    std::vector<std::unique_ptr<PhysicsLane>> lanes;
+    int lanesInUse = 0;
+    bool placementDirty = true;
+    int threadsWanted = 0; // 0: one per core the process may run on
+    std::unique_ptr<PhysicsWorkers> workers;
 
     // ------------------------------------------------------------ helpers
 
@@ -226,7 +261,9 @@ struct PhysicsWorld::Impl {
 
     void dropConstraint(PhysicsJoint& j) {
         if (!j.constraint) return;
-        dynamics.removeConstraint(j.constraint.get());
+        if (j.home) j.home->removeConstraint(j.constraint.get());
+        j.home = nullptr;
+        placementDirty = true;
         --simulatedJoints;
         for (PhysicsBody* b : {j.a, j.b}) {
             if (!b) continue;
@@ -250,8 +287,10 @@ struct PhysicsWorld::Impl {
             b.rb->velocity_ = fromBt(b.body->getLinearVelocity());
             b.rb->angularVelocity_ = fromBt(b.body->getAngularVelocity());
         }
-        dynamics.removeRigidBody(b.body.get());
+        b.home->removeRigidBody(b.body.get());
+        b.home = nullptr;
         b.inWorld = false;
+        placementDirty = true;
         simulatedDirty = true;
         recheckJoints = true;
     }
@@ -468,8 +507,10 @@ struct PhysicsWorld::Impl {
         body.setInterpolationLinearVelocity(body.getLinearVelocity());
         body.setInterpolationAngularVelocity(body.getAngularVelocity());
         body.clearForces();
-        dynamics.addRigidBody(&body, group, mask);
-        applyDynamics(b); // addRigidBody may reset gravity
+        dynamics.addRigidBody(&body, group, mask); // placeIslands may move it to a lane
+        applyDynamics(b);                          // addRigidBody may reset gravity
+        b.home = &dynamics;
+        placementDirty = true;
         b.inWorld = true;
         b.addedDynamic = dynamic;
         b.group = group;
@@ -569,7 +610,10 @@ struct PhysicsWorld::Impl {
         int iters = std::max(a->rb ? a->rb->solverIterations() : 0,
                              b && b->rb ? b->rb->solverIterations() : 0);
         if (iters > 0) j.constraint->setOverrideNumSolverIterations(iters);
-        dynamics.addConstraint(j.constraint.get(), !cj.enableCollision());
+        j.linkedCollide = cj.enableCollision();
+        a->home->addConstraint(j.constraint.get(), !j.linkedCollide);
+        j.home = a->home;
+        placementDirty = true;
         ++simulatedJoints;
         j.a = a;
         j.b = b;
@@ -629,6 +673,79 @@ struct PhysicsWorld::Impl {
                 simulated.begin(), simulated.end(),
                 [](const PhysicsBody* x, const PhysicsBody* y) { return x->depth < y->depth; });
         }
+        if (placementDirty) placeIslands();
+    }
+
+    // Finds the islands (bodies linked by joints) and moves each that
+    // collides with nothing, holds a dynamic body and is not held to the
+    // world itself into its lane; everything else stays in the main simulation.
+    void placeIslands() {
+        placementDirty = false;
+        const size_t n = simulated.size();
+        for (size_t i = 0; i < n; ++i)
+            simulated[i]->slot = static_cast<int>(i);
+        std::vector<int> parent(n);
+        std::iota(parent.begin(), parent.end(), 0);
+        auto find = [&](int x) {
+            while (parent[static_cast<size_t>(x)] != x)
+                x = parent[static_cast<size_t>(x)] =
+                    parent[static_cast<size_t>(parent[static_cast<size_t>(x)])];
+            return x;
+        };
+        std::vector<char> heldToWorld(n, 0);
+        for (auto& j : joints) {
+            if (!j->constraint) continue;
+            if (j->b)
+                parent[static_cast<size_t>(find(j->a->slot))] = find(j->b->slot);
+            else
+                heldToWorld[static_cast<size_t>(j->a->slot)] = 1;
+        }
+        std::vector<char> quiet(n, 1), moving(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            auto r = static_cast<size_t>(find(static_cast<int>(i)));
+            if (simulated[i]->mask != 0 || heldToWorld[i] || simulated[i]->isPlane) quiet[r] = 0;
+            if (isDynamic(*simulated[i])) moving[r] = 1;
+        }
+        std::vector<int> island(n, -1);
+        int islands = 0;
+        for (size_t i = 0; i < n; ++i) {
+            auto r = static_cast<size_t>(find(static_cast<int>(i)));
+            if (quiet[r] && moving[r] && island[r] < 0) island[r] = islands++;
+        }
+        lanesInUse = std::min(islands, kLanes);
+        while (static_cast<int>(lanes.size()) < lanesInUse) {
+            lanes.push_back(std::make_unique<PhysicsLane>());
+            lanes.back()->dynamics.setGravity(toBt(gravity));
+            lanes.back()->dynamics.getSolverInfo() = dynamics.getSolverInfo();
+        }
+        auto target = [&](const PhysicsBody& b) {
+            int k = island[static_cast<size_t>(find(b.slot))];
+            return k < 0 ? &dynamics : &lanes[static_cast<size_t>(k % kLanes)]->dynamics;
+        };
+        // Constraints leave first: a world must never hold one whose bodies it lacks.
+        for (auto& j : joints)
+            if (j->constraint && j->home != target(*j->a)) {
+                j->home->removeConstraint(j->constraint.get());
+                j->home = nullptr;
+            }
+        for (PhysicsBody* b : simulated) {
+            btDiscreteDynamicsWorld* t = target(*b);
+            if (b->home == t) continue;
+            b->home->removeRigidBody(b->body.get());
+            t->addRigidBody(b->body.get(), b->group, b->mask);
+            if (b->rb) applyDynamics(*b);
+            b->home = t;
+        }
+        for (auto& j : joints)
+            if (j->constraint && !j->home) {
+                j->home = target(*j->a);
+                j->home->addConstraint(j->constraint.get(), !j->linkedCollide);
+            }
+    }
+
+    PhysicsWorkers& workerPool() {
+        if (!workers) workers = std::make_unique<PhysicsWorkers>(threadsWanted);
+        return *workers;
     }
 
     void takeTransforms() {
@@ -648,7 +765,7 @@ struct PhysicsWorld::Impl {
                 b->motion.pose = pose;
                 b->body->setWorldTransform(pose);
                 b->body->setInterpolationWorldTransform(pose);
-                if (!b->rb) dynamics.updateSingleAabb(b->body.get());
+                if (!b->rb) b->home->updateSingleAabb(b->body.get());
             }
             if (b->rb && !b->addedDynamic && b->rb->hasMoveTarget_) {
                 // Bullet moves it there during the step, with the speed that takes.
@@ -673,9 +790,10 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void applyForces() {
+    // Forces of the bodies in one simulation (they are cleared after each of its passes).
+    void applyForces(const btDiscreteDynamicsWorld& world) {
         for (PhysicsBody* b : forceBodies) {
-            if (b->dead || !b->rb || !b->inWorld || !b->addedDynamic) continue;
+            if (b->dead || !b->rb || !b->inWorld || !b->addedDynamic || b->home != &world) continue;
             if (b->rb->pendingForce_ != Vec3(0))
                 b->body->applyCentralForce(toBt(b->rb->pendingForce_));
             if (b->rb->pendingTorque_ != Vec3(0)) b->body->applyTorque(toBt(b->rb->pendingTorque_));
@@ -721,9 +839,21 @@ struct PhysicsWorld::Impl {
         applyImpulses();
         int n = std::max(1, substeps);
         float h = dt / static_cast<float>(n);
-        for (int i = 0; i < n; ++i) {
-            applyForces();
-            dynamics.stepSimulation(h, 0, h);
+        auto passes = [&](btDiscreteDynamicsWorld& w) {
+            for (int i = 0; i < n; ++i) {
+                applyForces(w);
+                w.stepSimulation(h, 0, h);
+            }
+        };
+        if (lanesInUse < 2) {
+            // One lane (a cable in play) is not worth waking the threads for.
+            passes(dynamics);
+            if (lanesInUse == 1) passes(lanes[0]->dynamics);
+        } else {
+            // The lanes share nothing with each other or the main simulation.
+            workerPool().run(lanesInUse + 1, [&](int k) {
+                passes(k == 0 ? dynamics : lanes[static_cast<size_t>(k - 1)]->dynamics);
+            });
         }
         clearForces();
         writeBack();
@@ -745,6 +875,8 @@ Vec3 PhysicsWorld::gravity() const {
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravity = g;
     impl_->dynamics.setGravity(toBt(g));
+    for (auto& lane : impl_->lanes)
+        lane->dynamics.setGravity(toBt(g));
     for (PhysicsBody* b : impl_->simulated)
         if (b->inWorld && b->rb) impl_->applyDynamics(*b);
 }
@@ -755,6 +887,20 @@ int PhysicsWorld::solverIterations() const {
 void PhysicsWorld::setSolverIterations(int n) {
     impl_->iterations = std::max(1, n);
     impl_->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
+    for (auto& lane : impl_->lanes)
+        lane->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
+}
+
+int PhysicsWorld::threadCount() const {
+    return impl_->workers ? impl_->workers->threadCount()
+                          : PhysicsWorkers::threadsFor(impl_->threadsWanted);
+}
+void PhysicsWorld::setThreadCount(int n) {
+    impl_->threadsWanted = std::max(0, n);
+    impl_->workers.reset();
+}
+int PhysicsWorld::laneCount() const {
+    return impl_->lanesInUse;
 }
 
 int PhysicsWorld::substeps() const {

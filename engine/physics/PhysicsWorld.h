@@ -15,6 +15,12 @@
 //
 // Layers: every body has a layer 0..31; two bodies meet only when the layer
 // table says their layers collide (all pairs do by default).
+//
+// Islands (bodies linked by joints) whose layers collide with nothing, such
+// as the links of a hanging cable, are simulated in lanes of their own,
+// stepped in parallel on a few threads. Which island goes to which lane does
+// not depend on the number of threads, so a step gives the same result bit
+// for bit with one thread (the web build) or many.
 #include "engine/core/WorldSystem.h"
 #include "engine/math/Math.h"
 
@@ -46,6 +52,11 @@ public:
     int substeps() const;
     void setSubsteps(int n);
 
+    // Threads that step the lanes, counting the caller's; 0 (the default)
+    // takes one per core the process may run on, up to a few.
+    int threadCount() const;
+    void setThreadCount(int n);
+
     void setLayersCollide(int a, int b, bool collide);
     bool layersCollide(int a, int b) const;
 
@@ -55,6 +66,7 @@ public:
     int jointCount() const;
     int simulatedJointCount() const;
     uint64_t stepCount() const;
+    int laneCount() const; // lanes simulated in the last step
 
     void fixedStep(float dt) override;
     int order() const override { return -100; }

@@ -87,11 +87,21 @@ TEST_F(Playing, FiguresStartOnTheirSpanWalkAtTheirSpeedAndWeighTheirCable) {
             qv::Vec3 forward = e.transform().rotation() * qv::Vec3(0, 0, 1);
             EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
             EXPECT_GT(glm::dot(forward, glm::normalize(moved)), 0.9999f);
-            // The part it stands on is the heavy one.
-            int k = static_cast<int>(e.posPercent * 30.0f);
-            EXPECT_FLOAT_EQ(
-                cable->cableParts[static_cast<size_t>(k)]->getComponent<qv::Rigidbody>()->mass(),
-                0.3f);
+            // The part it stands on is the heavy one, unless a figure after it in
+            // the frame stands next to it on the same cable (its neighbours go light).
+            qv::GameObject* part = cable->getCableParts(e.posPercent);
+            bool neighbourAfter = false;
+            for (size_t o = i + 1; o < 3; ++o) {
+                EnemyCtrl& other = figure(w, o);
+                if (cableAt(other.currentPowerTower.get(), other.moveActiveCableIndex) != cable)
+                    continue;
+                int gap = static_cast<int>(other.posPercent / 0.033333335f) -
+                          static_cast<int>(e.posPercent / 0.033333335f);
+                neighbourAfter = neighbourAfter || gap == 1 || gap == -1;
+            }
+            if (!neighbourAfter) {
+                EXPECT_FLOAT_EQ(part->getComponent<qv::Rigidbody>()->mass(), 0.3f) << frame;
+            }
         }
     }
 }

@@ -1,0 +1,100 @@
+// Islands that collide with nothing run in lanes of their own, stepped on
+// several threads: the numbers must not depend on the thread count, and an
+// island that touches anything that collides must stay in the main simulation.
+#include "PhysicsTestScene.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace qv;
+using namespace physics_test;
+
+namespace {
+
+constexpr int kQuiet = 2; // a layer that meets nothing
+
+// A chain of `links` boxes hanging from a kinematic hook, each link held by the one above.
+std::vector<Rigidbody*> chain(World& w, Vec3 hook, int links, int layer,
+                              Rigidbody* holder = nullptr) {
+    std::vector<Rigidbody*> out;
+    Rigidbody* above = holder;
+    if (!above) {
+        above = &box(w, "hook", hook, Vec3(0.1f));
+        above->setKinematic(true);
+        above->setLayer(layer);
+    }
+    for (int i = 0; i < links; ++i) {
+        // Sideways from the hook, so that the chain swings down.
+        Rigidbody& link =
+            box(w, "link", hook + Vec3(0.5f * float(i + 1), 0, 0), Vec3(0.5f, 0.1f, 0.1f));
+        link.setLayer(layer);
+        link.setMass(0.1f);
+        auto& j = link.gameObject().addComponent<ConfigurableJoint>();
+        j.setConnectedBody(above);
+        j.setAnchor(Vec3(-0.25f, 0, 0));
+        j.setConnectedAnchor(Vec3(i == 0 && !holder ? 0.0f : 0.25f, 0, 0));
+        out.push_back(&link);
+        above = &link;
+    }
+    return out;
+}
+
+struct ChainScene {
+    World w;
+    std::vector<Rigidbody*> bodies;
+    Rigidbody* resting = nullptr; // on the ground, with a quiet chain hanging from it
+
+    explicit ChainScene(int threads) {
+        PhysicsWorld& physics = w.system<PhysicsWorld>();
+        physics.setThreadCount(threads);
+        physics.setSubsteps(4);
+        for (int other = 0; other < PhysicsWorld::kLayerCount; ++other)
+            physics.setLayersCollide(kQuiet, other, false);
+        ground(w);
+        for (int c = 0; c < 20; ++c)
+            for (Rigidbody* rb : chain(w, Vec3(float(c) * 3, 10, 0), 6, kQuiet))
+                bodies.push_back(rb);
+        resting = &box(w, "resting", Vec3(-5, 0.5f, 0));
+        for (Rigidbody* rb : chain(w, Vec3(-5, 1, 0), 3, kQuiet, resting))
+            bodies.push_back(rb);
+        bodies.push_back(resting);
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            // A push on every third link, as a runner's weight would.
+            for (size_t k = 0; k < bodies.size(); k += 3)
+                bodies[k]->addForce(Vec3(0.3f, -0.5f, 0.1f));
+            w.tick(kStep);
+        }
+    }
+    std::vector<float> poses() const {
+        std::vector<float> out;
+        for (Rigidbody* rb : bodies) {
+            Vec3 p = rb->transform().position();
+            Quat q = rb->transform().rotation();
+            out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(PhysicsLanes, TheSameNumbersOnOneThreadOrMany) {
+    ChainScene one(1), many(4);
+    one.run(90);
+    many.run(90);
+    EXPECT_GT(many.w.system<PhysicsWorld>().laneCount(), 1);
+    std::vector<float> a = one.poses(), b = many.poses();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    // The chains did move: a copy of the start pose would also match.
+    EXPECT_LT(one.bodies[5]->transform().position().y, 9.5f) << "the first chain's end swung down";
+}
+
+TEST(PhysicsLanes, AQuietChainOnABodyThatCollidesStaysWithTheGround) {
+    ChainScene s(4);
+    s.run(60);
+    EXPECT_NEAR(s.resting->transform().position().y, 0.5f, 0.05f) << "it rests on the ground";
+}
