@@ -23,6 +23,7 @@
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
 #include "game/ui/ClearResult.h"
+#include "game/ui/InterruptionCtrl.h"
 #include "game/ui/LoadingDots.h"
 #include "game/ui/StoreToggle.h"
 #include "game/ui/UIManager.h"
@@ -447,6 +448,7 @@ void buildUiScene(qv::World& world) {
     GameObject& managerObject = world.createObject("UIManager");
     UIManager& ui = managerObject.addComponent<UIManager>();
     managerObject.addComponent<BackKeyCtrl>();
+    managerObject.addComponent<InterruptionCtrl>();
     GameObject& navObject = world.createObject("Navigation");
     qv::UiNavigation& nav = navObject.addComponent<qv::UiNavigation>();
 

@@ -18,11 +18,14 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 std::string freshFolder(const std::string& name) {
-    auto dir = std::filesystem::path(testing::TempDir()) / ("qv_clear_view_" + name);
+    auto dir = std::filesystem::path(testing::TempDir()) /
+               ("qv_clear_view_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

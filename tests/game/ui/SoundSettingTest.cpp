@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -49,8 +51,8 @@ bool jumpHeard() {
 }
 
 std::string folder(const char* name) {
-    auto dir =
-        std::filesystem::path(testing::TempDir()) / ("qv_sound_setting_" + std::string(name));
+    auto dir = std::filesystem::path(testing::TempDir()) /
+               ("qv_sound_setting_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
