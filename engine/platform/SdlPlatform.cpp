@@ -378,6 +378,8 @@ bool SdlPlatform::runFrame() {
     SDL_GL_SwapWindow(impl_->window);
     timing_.present = msSince(t);
 
+    if (world_->log().traceEnabled()) traceDrawn(frameStart);
+
     // Without vsync, space frames out between them (never inside one).
     if (!vsyncOn_ && options_.frameRateCap > 0) {
         double budget = 1000.0 / options_.frameRateCap;
@@ -385,6 +387,28 @@ bool SdlPlatform::runFrame() {
         if (spent < budget) SDL_Delay(static_cast<Uint32>(budget - spent));
     }
     return true;
+}
+
+void SdlPlatform::traceDrawn(uint64_t frameStart) {
+    const Renderer::Stats& s = renderer_->stats();
+    DrawnSums& d = drawn_;
+    if (d.frames == 0) d.since = frameStart;
+    ++d.frames;
+    d.drawCalls += s.drawCalls;
+    d.triangles += s.triangles;
+    d.tick += timing_.events + timing_.tick;
+    d.prepare += timing_.prepare;
+    d.draw += timing_.draw;
+    d.present += timing_.present;
+    const double span = static_cast<double>(SDL_GetPerformanceCounter() - d.since) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    if (span < 1.0) return;
+    const double n = d.frames;
+    world_->log().tracef("drawn: {} frames in {:.2f} s, {} draw calls and {} triangles a frame; "
+                         "ms a frame: tick {:.2f}, prepare {:.2f}, draw {:.2f}, present {:.2f}",
+                         d.frames, span, d.drawCalls / d.frames, d.triangles / d.frames, d.tick / n,
+                         d.prepare / n, d.draw / n, d.present / n);
+    d = DrawnSums{};
 }
 
 int SdlPlatform::run() {

@@ -61,6 +61,7 @@ public:
 private:
     SdlPlatform();
     void updateSize();
+    void traceDrawn(uint64_t frameStart);
 
     std::unique_ptr<Impl> impl_;
     World* world_ = nullptr;
@@ -73,6 +74,13 @@ private:
     bool vsyncOn_ = false;
     uint64_t lastCounter_ = 0;
     FrameTiming timing_;
+    // Sums since the last "drawn" trace line (once a second while tracing).
+    struct DrawnSums {
+        int frames = 0;
+        long long drawCalls = 0, triangles = 0;
+        double tick = 0, prepare = 0, draw = 0, present = 0;
+        uint64_t since = 0;
+    } drawn_;
 };
 
 } // namespace qv

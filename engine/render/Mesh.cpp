@@ -276,6 +276,22 @@ Mesh Mesh::flatShaded() const {
     return m;
 }
 
+Mesh::Sphere Mesh::boundingSphere() const {
+    if (sphereRevision_ != revision_) {
+        Sphere s;
+        s.center = (boundsMin() + boundsMax()) * 0.5f;
+        float r2 = 0.0f;
+        for (const Vec3& p : positions_) {
+            Vec3 d = p - s.center;
+            r2 = std::max(r2, glm::dot(d, d));
+        }
+        s.radius = std::sqrt(r2);
+        sphere_ = s;
+        sphereRevision_ = revision_;
+    }
+    return sphere_;
+}
+
 Vec3 Mesh::boundsMin() const {
     if (positions_.empty()) return Vec3(0);
     Vec3 r = positions_[0];

@@ -67,6 +67,13 @@ public:
     // Axis-aligned bounds of the positions (both zero when empty).
     Vec3 boundsMin() const;
     Vec3 boundsMax() const;
+    // A sphere around every position (centred on the bounds), kept until the
+    // mesh changes: what the renderer culls and picks detail levels by.
+    struct Sphere {
+        Vec3 center{0};
+        float radius = 0.0f;
+    };
+    Sphere boundingSphere() const;
 
     // Checks that the arrays agree with each other; `error` says what is wrong.
     bool validate(std::string& error) const;
@@ -82,6 +89,8 @@ private:
     std::vector<Color> colors_;
     std::vector<uint32_t> indices_;
     uint64_t revision_ = 1;
+    mutable uint64_t sphereRevision_ = 0;
+    mutable Sphere sphere_;
 };
 
 } // namespace qv

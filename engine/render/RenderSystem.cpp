@@ -3,9 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Image.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
 
 namespace qv {
 
@@ -39,14 +42,41 @@ bool RenderSystem::buildFrame(RenderFrame& frame, float aspect) const {
     } else {
         frame.camera = CameraView::make(Vec3(0), Quat(1, 0, 0, 0), 60.0f, 0.3f, 1000.0f, aspect);
     }
+    // Only what the camera can see goes to the GPU, each mesh at the detail
+    // its distance asks for.
+    const Frustum frustum = Frustum::fromViewProjection(frame.camera.viewProjection);
+    const Vec3 eye = frame.camera.position;
     for (MeshRenderer* m : world_->findObjectsOfType<MeshRenderer>()) {
         if (!m->enabled() || !m->mesh()) continue;
-        frame.meshes.push_back({m->mesh(), m->transform().localToWorldMatrix(), m->material});
+        const Mat4 model = m->transform().localToWorldMatrix();
+        const Mesh::Sphere local = m->mesh()->boundingSphere();
+        const Vec3 center = Vec3(model * Vec4(local.center, 1.0f));
+        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                      glm::length(Vec3(model[2]))});
+        const float radius = local.radius * scale;
+        if (!frustum.intersectsSphere(center, radius)) continue;
+        const std::shared_ptr<const Mesh>& mesh =
+            m->lods().empty() ? m->mesh() : m->meshAt(glm::length(center - eye));
+        if (!mesh) continue;
+        frame.meshes.push_back({mesh, model, m->material});
+        // A fade that cannot reach the mesh would only cost its pixels the
+        // early depth test.
+        ViewFade& fade = frame.meshes.back().material.viewFade;
+        if (fade.enabled && !fade.reaches(center, radius, eye, frame.camera.focus))
+            fade.enabled = false;
     }
     for (LineRenderer* l : world_->findObjectsOfType<LineRenderer>()) {
         if (!l->enabled() || l->positionCount() < 2) continue;
+        std::vector<Vec3> points = l->worldPoints();
+        Vec3 lo = points[0], hi = points[0];
+        for (const Vec3& p : points) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
         // The width is in world units whatever the owner's scale.
-        frame.lines.push_back({l->worldPoints(), l->width, l->color});
+        if (!frustum.intersectsSphere((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f + l->width))
+            continue;
+        frame.lines.push_back({std::move(points), l->width, l->color});
     }
     return cam != nullptr;
 }

@@ -83,14 +83,15 @@ void main() {
 }
 )";
 
-// A single triangle that covers the screen; the fragment shader turns its
-// position back into a view direction.
+// A single triangle that covers the screen at the far plane, drawn after the
+// opaque meshes so that only the pixels they left show the sky; the fragment
+// shader turns its position back into a view direction.
 const char* kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -590,7 +591,9 @@ void Renderer::Impl::drawSky(const RenderFrame& frame) {
     gl.Uniform3f(su.toSun, toSun.x, toSun.y, toSun.z);
     gl.Uniform4f(su.sun, sky.sunColor.r, sky.sunColor.g, sky.sunColor.b, sky.sunDisc ? 1.0f : 0.0f);
     gl.Uniform1f(su.sunCos, std::cos(std::clamp(sky.sunSizeDegrees, 0.0f, 90.0f) * kDeg2Rad));
-    gl.Disable(GL_DEPTH_TEST);
+    // Wherever the depth buffer still holds its cleared far value.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_FALSE);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_BLEND);
@@ -630,9 +633,7 @@ void Renderer::drawScene(const RenderFrame& frame) {
     Impl& r = *impl_;
     auto& gl = r.gl;
     const RenderSettings& s = frame.settings;
-    if (s.drawSky) {
-        r.drawSky(frame);
-    } else {
+    if (!s.drawSky) {
         gl.ClearColor(s.clearColor.r, s.clearColor.g, s.clearColor.b, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT);
     }
@@ -645,7 +646,8 @@ void Renderer::drawScene(const RenderFrame& frame) {
     gl.Disable(GL_BLEND);
     r.setFrameUniforms(frame);
 
-    // Opaque first, in any order; the depth buffer sorts them.
+    // Opaque lines and meshes first, then the sky where they left the far
+    // plane, then the blended ones.
     struct Blended {
         float distance;
         const RenderFrame::MeshItem* mesh;
@@ -653,11 +655,15 @@ void Renderer::drawScene(const RenderFrame& frame) {
     };
     std::vector<Blended> blended;
     const Vec3 eye = frame.camera.position;
+    // Opaque meshes nearest first, so that the depth test spares the pixels
+    // they cover from shading what lies behind.
+    std::vector<std::pair<float, const RenderFrame::MeshItem*>> opaque;
     for (const auto& m : frame.meshes) {
+        float distance = glm::length(Vec3(m.model[3]) - eye);
         if (m.material.isBlended()) {
-            blended.push_back({glm::length(Vec3(m.model[3]) - eye), &m, nullptr});
+            blended.push_back({distance, &m, nullptr});
         } else {
-            r.drawMesh(m);
+            opaque.emplace_back(distance, &m);
         }
     }
     std::vector<const RenderFrame::LineItem*> opaqueLines;
@@ -672,7 +678,13 @@ void Renderer::drawScene(const RenderFrame& frame) {
             opaqueLines.push_back(&l);
         }
     }
+    // The cables first: the one under the runner crosses much of the screen.
     r.drawLines(opaqueLines, eye);
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, m] : opaque)
+        r.drawMesh(*m);
+    if (s.drawSky) r.drawSky(frame); // leaves the depth test on, depth writes off
 
     // Then the blended ones, farthest first, reading depth but not writing it.
     std::stable_sort(blended.begin(), blended.end(),

@@ -5,10 +5,8 @@
 namespace qv {
 
 // Mirrors the fade in the renderer's mesh shader.
-float ViewFade::opacity(Vec3 p, Vec3 eye, std::optional<Vec3> focus) const {
-    if (!enabled) return 1.0f;
-    constexpr float kFar = 1e9f;
-    float d = nearCamera > 0.0f ? glm::length(p - eye) - nearCamera : kFar;
+float ViewFade::zoneDistance(Vec3 p, Vec3 eye, std::optional<Vec3> focus) const {
+    float d = nearCamera > 0.0f ? glm::length(p - eye) - nearCamera : kOutside;
     if (focus) {
         if (aroundSight > 0.0f) {
             Vec3 ab = *focus - eye;
@@ -18,7 +16,17 @@ float ViewFade::opacity(Vec3 p, Vec3 eye, std::optional<Vec3> focus) const {
         }
         if (nearFocus > 0.0f) d = std::min(d, glm::length(p - *focus) - nearFocus);
     }
-    return std::clamp(d / std::max(softness, 1e-3f), 0.0f, 1.0f);
+    return d;
+}
+
+float ViewFade::opacity(Vec3 p, Vec3 eye, std::optional<Vec3> focus) const {
+    if (!enabled) return 1.0f;
+    return std::clamp(zoneDistance(p, eye, focus) / std::max(softness, 1e-3f), 0.0f, 1.0f);
+}
+
+bool ViewFade::reaches(Vec3 center, float radius, Vec3 eye, std::optional<Vec3> focus) const {
+    // No point of the sphere is more than `radius` nearer a zone than its centre.
+    return enabled && zoneDistance(center, eye, focus) < std::max(softness, 1e-3f) + radius;
 }
 
 } // namespace qv

@@ -42,8 +42,16 @@ struct ViewFade {
     // The opacity (0..1) at world point `p` for a camera at `eye` with an
     // optional focus: what the renderer's dither keeps there.
     float opacity(Vec3 p, Vec3 eye, std::optional<Vec3> focus) const;
+    // Whether any point of the sphere can be less than fully opaque; the
+    // renderer draws the rest at full cost-free opacity.
+    bool reaches(Vec3 center, float radius, Vec3 eye, std::optional<Vec3> focus) const;
 
     friend bool operator==(const ViewFade&, const ViewFade&) = default;
+
+private:
+    static constexpr float kOutside = 1e9f;
+    // How far `p` lies outside the nearest zone (negative inside).
+    float zoneDistance(Vec3 p, Vec3 eye, std::optional<Vec3> focus) const;
 };
 
 } // namespace qv

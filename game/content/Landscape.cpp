@@ -12,6 +12,7 @@
 
 struct LandscapeMeshes {
     std::shared_ptr<const qv::Mesh> ground, field, walls, tree;
+    std::shared_ptr<const qv::Mesh> treeThin, treeBare;  // the tree from afar
     std::vector<std::shared_ptr<const qv::Mesh>> roofs;  // by house
     std::vector<std::shared_ptr<const qv::Mesh>> mounds; // by tower (null: none)
     std::vector<std::shared_ptr<const qv::Mesh>> hills;  // the far ring
@@ -37,15 +38,21 @@ Mesh roofMesh(float width, float depth, float height) {
     return Mesh::fromData(p, t).flatShaded();
 }
 
-Mesh treeMesh() {
+// The tree at three levels of detail: 0 near, 1 from kTreeThinFrom on
+// (coarser trunk and crowns), 2 from kTreeBareFrom on (one crown).
+constexpr float kTreeThinFrom = 50.0f;
+constexpr float kTreeBareFrom = 120.0f;
+Mesh treeMesh(int level) {
     Mesh m;
-    m.append(Mesh::cylinder(0.18f, 2.0f, 6), placeAt(qv::Vec3(0, 1.0f, 0)),
+    m.append(Mesh::cylinder(0.18f, 2.0f, level == 0 ? 6 : 4), placeAt(qv::Vec3(0, 1.0f, 0)),
              qv::Color{0.42f, 0.3f, 0.2f, 1});
-    m.append(Mesh::sphere(1.0f, 7, 5), placeAt(qv::Vec3(0, 3.2f, 0), qv::Vec3(1.5f, 2.0f, 1.5f)),
+    m.append(Mesh::sphere(1.0f, level == 0 ? 7 : 5, level == 0 ? 5 : 4),
+             placeAt(qv::Vec3(0, 3.2f, 0), qv::Vec3(1.5f, 2.0f, 1.5f)),
              qv::Color{0.24f, 0.46f, 0.22f, 1});
-    m.append(Mesh::sphere(1.0f, 6, 4),
-             placeAt(qv::Vec3(0.4f, 4.6f, 0.2f), qv::Vec3(1.0f, 1.3f, 1.0f)),
-             qv::Color{0.28f, 0.52f, 0.25f, 1});
+    if (level < 2)
+        m.append(Mesh::sphere(1.0f, level == 0 ? 6 : 5, level == 0 ? 4 : 3),
+                 placeAt(qv::Vec3(0.4f, 4.6f, 0.2f), qv::Vec3(1.0f, 1.3f, 1.0f)),
+                 qv::Color{0.28f, 0.52f, 0.25f, 1});
     return m.flatShaded();
 }
 
@@ -137,12 +144,14 @@ float moundRadius(float height) {
 
 std::shared_ptr<const LandscapeMeshes> makeLandscapeMeshes(const StageData& stage) {
     auto m = std::make_shared<LandscapeMeshes>();
-    // Fine enough that the fog, worked out at the corners of the triangles,
-    // still shades it from near to far.
-    m->ground = std::make_shared<const Mesh>(Mesh::plane(qv::Vec2(4000, 4000), 80));
+    // Flat, and fogged pixel by pixel: a few large triangles look the same as
+    // many small ones.
+    m->ground = std::make_shared<const Mesh>(Mesh::plane(qv::Vec2(4000, 4000), 8));
     m->field = std::make_shared<const Mesh>(Mesh::plane(qv::Vec2(1, 1), 1));
     m->walls = std::make_shared<const Mesh>(Mesh::box().flatShaded());
-    m->tree = std::make_shared<const Mesh>(treeMesh());
+    m->tree = std::make_shared<const Mesh>(treeMesh(0));
+    m->treeThin = std::make_shared<const Mesh>(treeMesh(1));
+    m->treeBare = std::make_shared<const Mesh>(treeMesh(2));
     for (const auto& h : stage.houses)
         m->roofs.push_back(
             std::make_shared<const Mesh>(roofMesh(h.width, h.depth, 0.45f * h.width)));
@@ -248,7 +257,9 @@ void buildLandscape(qv::GameObject& parent, const StageData& stage, const Landsc
         qv::GameObject& g = land.createChild("Tree");
         g.transform().setLocalPosition(qv::Vec3(t.x, 0, t.z));
         g.transform().setLocalScale(qv::Vec3(t.height / 6.0f));
-        g.addComponent<qv::MeshRenderer>(meshes.tree, qv::Material{});
+        auto& r = g.addComponent<qv::MeshRenderer>(meshes.tree, qv::Material{});
+        r.addLod(kTreeThinFrom, meshes.treeThin);
+        r.addLod(kTreeBareFrom, meshes.treeBare);
     }
     // A mound under every tower standing above the ground.
     qv::Material grass;

@@ -17,6 +17,7 @@
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
 
+#include <array>
 #include <fmt/format.h>
 #include <map>
 #include <memory>
@@ -32,8 +33,9 @@ constexpr qv::ViewFade kTowerFade{true, 2.0f, 0.7f, 0.0f, 1.0f};
 struct Prepared {
     StageData data;
     StageTemplateOptions options;
-    std::vector<std::shared_ptr<const qv::Mesh>> towerMeshes; // by tower
-    std::shared_ptr<const qv::Mesh> insulators;
+    // By tower, then by detail level (full, thin, bare).
+    std::vector<std::array<std::shared_ptr<const qv::Mesh>, 3>> towerMeshes;
+    std::array<std::shared_ptr<const qv::Mesh>, 3> insulators;
     std::shared_ptr<const LandscapeMeshes> land;
 };
 
@@ -70,9 +72,14 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
         PowerTowerCtrl& pt = t.addComponent<PowerTowerCtrl>();
         pt.distance.assign(6, 0.0f);
         if (p.options.visuals) {
-            t.createChild("Steel").addComponent<qv::MeshRenderer>(
-                p.towerMeshes[static_cast<size_t>(k)], steel);
-            t.createChild("Insulators").addComponent<qv::MeshRenderer>(p.insulators, glaze);
+            const auto& levels = p.towerMeshes[static_cast<size_t>(k)];
+            auto& body = t.createChild("Steel").addComponent<qv::MeshRenderer>(levels[0], steel);
+            body.addLod(kTowerThinFrom, levels[1]);
+            body.addLod(kTowerBareFrom, levels[2]);
+            auto& strings =
+                t.createChild("Insulators").addComponent<qv::MeshRenderer>(p.insulators[0], glaze);
+            strings.addLod(kInsulatorThinFrom, p.insulators[1]);
+            strings.addLod(kInsulatorBareFrom, p.insulators[2]);
         }
         for (int s = 0; s < 6; ++s) {
             qv::GameObject& a = t.createChild(fmt::format("CablePos{}", s));
@@ -134,13 +141,16 @@ qv::Template stageTemplate(const StageData& stage, StageTemplateOptions options)
     p->options = options;
     if (options.visuals) {
         scatterDecoration(p->data);
-        std::map<float, std::shared_ptr<const qv::Mesh>> byHeight;
+        const TowerDetail levels[3] = {TowerDetail::Full, TowerDetail::Thin, TowerDetail::Bare};
+        std::map<float, std::array<std::shared_ptr<const qv::Mesh>, 3>> byHeight;
         for (const qv::Vec3& t : p->data.towers) {
-            auto& mesh = byHeight[t.y];
-            if (!mesh) mesh = towerMesh(p->data.anchors, t.y);
-            p->towerMeshes.push_back(mesh);
+            auto& meshes = byHeight[t.y];
+            for (size_t i = 0; i < 3; ++i)
+                if (!meshes[i]) meshes[i] = towerMesh(p->data.anchors, t.y, levels[i]);
+            p->towerMeshes.push_back(meshes);
         }
-        p->insulators = insulatorMesh(p->data.anchors);
+        for (size_t i = 0; i < 3; ++i)
+            p->insulators[i] = insulatorMesh(p->data.anchors, levels[i]);
         p->land = makeLandscapeMeshes(p->data);
     }
     std::shared_ptr<const Prepared> shared = p;

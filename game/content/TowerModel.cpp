@@ -10,8 +10,31 @@ namespace {
 constexpr float kInsulator = 1.2f;
 constexpr float kBeam = 0.09f; // thickness of the steel members
 
-// A box of `thickness` from a to b.
-void beam(qv::Mesh& m, qv::Vec3 a, qv::Vec3 b, float thickness) {
+// A three-sided prism along +Y, unit long and about as heavy as a unit box,
+// open at its ends (they always meet other members).
+const qv::Mesh& prism() {
+    static const qv::Mesh m = [] {
+        std::vector<qv::Vec3> p;
+        for (float y : {-0.5f, 0.5f})
+            for (int i = 0; i < 3; ++i) {
+                float a = 6.2831855f * static_cast<float>(i) / 3.0f;
+                p.emplace_back(0.6f * std::sin(a), y, 0.6f * std::cos(a));
+            }
+        std::vector<uint32_t> t;
+        for (uint32_t i = 0; i < 3; ++i) {
+            uint32_t j = (i + 1) % 3;
+            // Wound so that cross(b - a, c - a) points away from the axis.
+            t.insert(t.end(), {i, j, j + 3, i, j + 3, i + 3});
+        }
+        return qv::Mesh::fromData(p, t);
+    }();
+    return m;
+}
+
+// A member of `thickness` from a to b: a box, or in the lighter detail levels
+// a prism.
+void beam(qv::Mesh& m, qv::Vec3 a, qv::Vec3 b, float thickness,
+          TowerDetail detail = TowerDetail::Full) {
     qv::Vec3 d = b - a;
     float len = glm::length(d);
     if (len < 1e-4f) return;
@@ -28,7 +51,10 @@ void beam(qv::Mesh& m, qv::Vec3 a, qv::Vec3 b, float thickness) {
     t[1] *= len;
     t[2] *= thickness;
     t[3] = qv::Vec4((a + b) * 0.5f, 1.0f);
-    m.append(qv::Mesh::box(), t);
+    if (detail == TowerDetail::Full)
+        m.append(qv::Mesh::box(), t);
+    else
+        m.append(prism(), t);
 }
 
 struct Profile {
@@ -60,20 +86,22 @@ Profile profileOf(const StageData::Anchor (&anchors)[6], float baseHeight) {
 }
 
 // One square ring of members at height y, and the legs and X braces down to y0.
-void panel(qv::Mesh& m, const Profile& p, float y0, float y1) {
+// The bare level leaves the braces out: from that far they are under a pixel.
+void panel(qv::Mesh& m, const Profile& p, float y0, float y1, TowerDetail detail) {
     float w0 = p.at(y0), w1 = p.at(y1);
     qv::Vec3 lo[4] = {{w0, y0, w0}, {-w0, y0, w0}, {-w0, y0, -w0}, {w0, y0, -w0}};
     qv::Vec3 hi[4] = {{w1, y1, w1}, {-w1, y1, w1}, {-w1, y1, -w1}, {w1, y1, -w1}};
     for (int i = 0; i < 4; ++i) {
         int j = (i + 1) % 4;
-        beam(m, lo[i], hi[i], kBeam * 1.6f); // leg
-        beam(m, hi[i], hi[j], kBeam);        // ring
-        beam(m, lo[i], hi[j], kBeam * 0.7f); // braces
-        beam(m, lo[j], hi[i], kBeam * 0.7f);
+        beam(m, lo[i], hi[i], kBeam * 1.6f, detail); // leg
+        beam(m, hi[i], hi[j], kBeam, detail);        // ring
+        if (detail == TowerDetail::Bare) continue;
+        beam(m, lo[i], hi[j], kBeam * 0.7f, detail); // braces
+        beam(m, lo[j], hi[i], kBeam * 0.7f, detail);
     }
 }
 
-qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight) {
+qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight, TowerDetail detail) {
     qv::Mesh m;
     Profile p = profileOf(anchors, baseHeight);
     // The body below the arms, in panels about as tall as they are wide.
@@ -82,21 +110,21 @@ qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight) {
         float h = std::max(1.6f, 1.3f * p.at(y));
         float next = std::min(p.waistY, y + h);
         if (p.waistY - next < 0.8f) next = p.waistY;
-        panel(m, p, y, next);
+        panel(m, p, y, next, detail);
         y = next;
     }
     // The head that carries the arms.
     int headPanels = std::max(2, static_cast<int>(std::round((p.headY - p.waistY) / 1.6f)));
     for (int i = 0; i < headPanels; ++i)
         panel(m, p, p.waistY + (p.headY - p.waistY) * i / headPanels,
-              p.waistY + (p.headY - p.waistY) * (i + 1) / headPanels);
+              p.waistY + (p.headY - p.waistY) * (i + 1) / headPanels, detail);
     // The peak.
     qv::Vec3 tip(0, p.topY, 0);
     float w = p.headW;
     qv::Vec3 c[4] = {{w, p.headY, w}, {-w, p.headY, w}, {-w, p.headY, -w}, {w, p.headY, -w}};
     for (int i = 0; i < 4; ++i) {
-        beam(m, c[i], tip, kBeam * 1.3f);
-        beam(m, c[i], c[(i + 1) % 4], kBeam);
+        beam(m, c[i], tip, kBeam * 1.3f, detail);
+        beam(m, c[i], c[(i + 1) % 4], kBeam, detail);
     }
     // A cross arm for every anchor: two chords from the tower face out to a
     // point above the anchor, braced.
@@ -109,26 +137,35 @@ qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight) {
         qv::Vec3 rootBackLow(side * face, armY - 0.35f, -face);
         qv::Vec3 rootFrontHigh(side * face, armY + 0.45f, face);
         qv::Vec3 rootBackHigh(side * face, armY + 0.45f, -face);
-        beam(m, rootFrontLow, tipTop, kBeam);
-        beam(m, rootBackLow, tipTop, kBeam);
-        beam(m, rootFrontHigh, tipTop, kBeam);
-        beam(m, rootBackHigh, tipTop, kBeam);
+        beam(m, rootFrontLow, tipTop, kBeam, detail);
+        beam(m, rootBackLow, tipTop, kBeam, detail);
+        beam(m, rootFrontHigh, tipTop, kBeam, detail);
+        beam(m, rootBackHigh, tipTop, kBeam, detail);
+        if (detail == TowerDetail::Bare) continue;
         qv::Vec3 mid = (rootFrontLow + rootBackLow) * 0.5f * 0.5f + tipTop * 0.5f;
-        beam(m, rootFrontHigh, mid, kBeam * 0.6f);
-        beam(m, rootBackHigh, mid, kBeam * 0.6f);
+        beam(m, rootFrontHigh, mid, kBeam * 0.6f, detail);
+        beam(m, rootBackHigh, mid, kBeam * 0.6f, detail);
     }
     return m.flatShaded();
 }
 
-qv::Mesh buildInsulators(const StageData::Anchor (&anchors)[6]) {
+// Near, a rod through five discs; further, coarser discs; far, one stick as
+// thick as the discs' average.
+qv::Mesh buildInsulators(const StageData::Anchor (&anchors)[6], TowerDetail detail) {
     qv::Mesh m;
     for (const auto& a : anchors) {
         qv::Vec3 foot(a.x, a.y, 0);
+        if (detail == TowerDetail::Bare) {
+            beam(m, foot, foot + qv::Vec3(0, kInsulator, 0), 0.16f, detail);
+            continue;
+        }
         beam(m, foot, foot + qv::Vec3(0, kInsulator, 0), 0.05f);
+        const qv::Mesh disc =
+            qv::Mesh::cylinder(0.14f, 0.06f, detail == TowerDetail::Full ? 10 : 5);
         for (int i = 0; i < 5; ++i) {
             qv::Mat4 t(1.0f);
             t[3] = qv::Vec4(foot + qv::Vec3(0, 0.2f + 0.2f * static_cast<float>(i), 0), 1.0f);
-            m.append(qv::Mesh::cylinder(0.14f, 0.06f, 10), t);
+            m.append(disc, t);
         }
     }
     return m.flatShaded();
@@ -136,10 +173,12 @@ qv::Mesh buildInsulators(const StageData::Anchor (&anchors)[6]) {
 
 } // namespace
 
-std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight) {
-    return std::make_shared<const qv::Mesh>(buildTower(anchors, baseHeight));
+std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight,
+                                          TowerDetail detail) {
+    return std::make_shared<const qv::Mesh>(buildTower(anchors, baseHeight, detail));
 }
 
-std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6]) {
-    return std::make_shared<const qv::Mesh>(buildInsulators(anchors));
+std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6],
+                                              TowerDetail detail) {
+    return std::make_shared<const qv::Mesh>(buildInsulators(anchors, detail));
 }

@@ -9,6 +9,20 @@
 
 #include <memory>
 
-std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight);
+//
+// Detail levels for towers seen from afar: Thin builds every member as a
+// three-sided prism (half the triangles of a box, the same weight from a
+// distance), Bare also leaves out the braces.
+enum class TowerDetail { Full, Thin, Bare };
+// From these distances (camera to the tower's middle) on, the lighter levels
+// are drawn; nearer, the full tower.
+constexpr float kTowerThinFrom = 40.0f;
+constexpr float kTowerBareFrom = 90.0f;
+constexpr float kInsulatorThinFrom = 25.0f;
+constexpr float kInsulatorBareFrom = 60.0f;
+
+std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight,
+                                          TowerDetail detail = TowerDetail::Full);
 // The insulator strings, drawn apart from the steel (they are glazed).
-std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6]);
+std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6],
+                                              TowerDetail detail = TowerDetail::Full);

@@ -15,7 +15,8 @@ using namespace qv;
 TEST(RenderSystem, GathersWhatIsShownFromTheWorld) {
     World w;
     GameObject& cam = w.createObject("cam");
-    cam.transform().setPosition(Vec3(0, 5, 0));
+    // Far enough back that everything below is in view.
+    cam.transform().setPosition(Vec3(0, 5, -60));
     cam.addComponent<Camera>().fieldOfView = 40;
     auto mesh = std::make_shared<Mesh>(Mesh::box());
     w.createObject("shown").addComponent<MeshRenderer>(mesh);
@@ -40,7 +41,7 @@ TEST(RenderSystem, GathersWhatIsShownFromTheWorld) {
     RenderFrame f;
     EXPECT_TRUE(w.system<RenderSystem>().buildFrame(f, 0.5f));
     EXPECT_EQ(f.meshes.size(), 1u);
-    EXPECT_EQ(f.camera.position, Vec3(0, 5, 0));
+    EXPECT_EQ(f.camera.position, Vec3(0, 5, -60));
     EXPECT_FLOAT_EQ(f.camera.fieldOfView, 40.0f);
     EXPECT_FLOAT_EQ(f.camera.aspect, 0.5f);
     ASSERT_EQ(f.lines.size(), 2u);
@@ -53,6 +54,58 @@ TEST(RenderSystem, GathersWhatIsShownFromTheWorld) {
     w.system<RenderSystem>().setAmbient(Color{1, 0, 0, 1});
     w.system<RenderSystem>().buildFrame(f, 1.0f);
     EXPECT_EQ(f.settings.ambient, (Color{1, 0, 0, 1}));
+}
+
+// What lies outside the view never reaches the frame; what does comes at the
+// detail its distance asks for.
+TEST(RenderSystem, CullsWhatTheCameraCannotSeeAndPicksDetailByDistance) {
+    World w;
+    w.createObject("cam").addComponent<Camera>().fieldOfView = 60; // looks along +Z
+    auto full = std::make_shared<Mesh>(Mesh::box(Vec3(2)));
+    auto simple = std::make_shared<Mesh>(Mesh::box(Vec3(1.9f)));
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float scale;
+        const Mesh* drawn; // null: culled
+    } cases[] = {
+        {"ahead", Vec3(0, 0, 5), 1, full.get()},
+        {"behind", Vec3(0, 0, -5), 1, nullptr},
+        {"behind, but big enough to reach into view", Vec3(0, 0, -5), 6, full.get()},
+        {"far out to the right", Vec3(40, 0, 10), 1, nullptr},
+        {"just over the left edge, its corner in view", Vec3(-6.5f, 0, 10), 1, full.get()},
+        {"beyond the far clip", Vec3(0, 0, 1010), 1, nullptr},
+        {"past the first detail distance", Vec3(0, 0, 30), 1, simple.get()},
+        {"past the last detail distance", Vec3(0, 0, 90), 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        GameObject& g = w.createObject(c.what);
+        g.transform().setPosition(c.at);
+        g.transform().setLocalScale(Vec3(c.scale));
+        auto& r = g.addComponent<MeshRenderer>(full);
+        r.addLod(80, nullptr);
+        r.addLod(20, simple);
+        RenderFrame f;
+        w.system<RenderSystem>().buildFrame(f, 1.0f);
+        if (c.drawn) {
+            ASSERT_EQ(f.meshes.size(), 1u) << c.what;
+            EXPECT_EQ(f.meshes[0].mesh.get(), c.drawn) << c.what;
+        } else {
+            EXPECT_TRUE(f.meshes.empty()) << c.what;
+        }
+        g.setActive(false);
+    }
+
+    // A line is culled by the box around its points.
+    auto& line = w.createObject("line").addComponent<LineRenderer>();
+    line.useWorldSpace = true;
+    line.setPositions({{-3, 0, -4}, {3, 0, -4}});
+    RenderFrame f;
+    w.system<RenderSystem>().buildFrame(f, 1.0f);
+    EXPECT_TRUE(f.lines.empty());
+    line.setPositions({{-3, 0, -4}, {3, 0, 8}});
+    w.system<RenderSystem>().buildFrame(f, 1.0f);
+    EXPECT_EQ(f.lines.size(), 1u);
 }
 
 TEST(RenderSystem, HeadlessCapturesWriteAPlainPictureAndSaySo) {
