@@ -149,17 +149,17 @@ qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight, Tow
     return m.flatShaded();
 }
 
-// Near, a rod through five discs; further, coarser discs; far, one stick as
-// thick as the discs' average.
+// Near, a rod through five discs; further, coarser discs; far, the rod
+// through one stick as thick as the discs' average.
 qv::Mesh buildInsulators(const StageData::Anchor (&anchors)[6], TowerDetail detail) {
     qv::Mesh m;
     for (const auto& a : anchors) {
         qv::Vec3 foot(a.x, a.y, 0);
+        beam(m, foot, foot + qv::Vec3(0, kInsulator, 0), 0.05f, detail);
         if (detail == TowerDetail::Bare) {
-            beam(m, foot, foot + qv::Vec3(0, kInsulator, 0), 0.16f, detail);
+            beam(m, foot + qv::Vec3(0, 0.17f, 0), foot + qv::Vec3(0, 1.03f, 0), 0.16f, detail);
             continue;
         }
-        beam(m, foot, foot + qv::Vec3(0, kInsulator, 0), 0.05f);
         const qv::Mesh disc =
             qv::Mesh::cylinder(0.14f, 0.06f, detail == TowerDetail::Full ? 10 : 5);
         for (int i = 0; i < 5; ++i) {
