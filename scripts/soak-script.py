@@ -8,7 +8,7 @@ then one too slow to count), and every so often a button: the back button
 with the "Go Title?" dialog answered NO or YES (after YES the script goes back
 to its stage through stage select), retry and next stage on the clear screen,
 plain taps anywhere. On the title (`--stage title`) it visits stage select and
-the help screen and comes back, and never starts a stage.
+the help screen and comes back, switches the sound, and never starts a stage.
 
 The same stage, seed and length give the same script, byte for byte.
 Positions are fractions of a 540x960 portrait screen, the default headless
@@ -26,6 +26,7 @@ RETRY = (0.5, 0.714)  # clear screen
 NEXT_STAGE = (0.5, 0.599)
 STAGE_SELECT = (0.5, 0.766)  # title menu
 HELP = (0.5, 0.873)
+SOUND = (0.807, 0.065)  # title, top right: the sound switch, kept in the records file
 STAGE_BUTTONS = {1: (0.27, 0.29), 2: (0.71, 0.29), 3: (0.27, 0.43)}  # stage select grid
 PLAY_STARTS = "view entered MainGame"  # trace lines
 TITLE_UP = "view entered Title"
@@ -102,9 +103,11 @@ def title_script(w, seconds):
         elif roll < 0.9:
             w.tap(gap, STAGE_SELECT if roll < 0.85 else HELP)
             w.tap(w.uniform(0.6, 3.0), BACK)
+        elif roll < 0.95:
+            w.tap(gap, SOUND)
         else:
             # Where the dialog's answers would be: nothing there on the title.
-            w.tap(gap, YES if roll < 0.95 else NO)
+            w.tap(gap, YES if roll < 0.975 else NO)
 
 
 def main():

@@ -49,8 +49,8 @@ def records_text(times):
 
 
 def check_records(path, seeded):
-    """None when the records file is whole and every time is a real clear time
-    no worse than the seeded one; otherwise what is wrong."""
+    """None when the records file is whole, every value finite and every clear
+    time positive and no worse than the seeded one; otherwise what is wrong."""
     if not os.path.exists(path):
         return "missing"
     with open(path, "rb") as f:
@@ -78,7 +78,8 @@ def check_records(path, seeded):
     if body[-1] != f"end {len(entries)}":
         return "entry count does not match"
     for key, v in entries.items():
-        if not (math.isfinite(v) and v > 0):
+        # Clear times are real times; other settings (the sound switch) any number.
+        if not math.isfinite(v) or (key.startswith("time_") and v <= 0):
             return f"{key} is {v}"
         if key in seeded and v > seeded[key]:
             return f"{key} got worse: {v} after {seeded[key]}"
