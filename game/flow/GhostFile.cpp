@@ -12,6 +12,13 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'G', 'H', 'O', 'S', 'T', '\0'};
 constexpr int kSlots = 6;
+// No stage reaches this far (their towers stand within 5000 units), and
+// positions inside it can be interpolated without overflowing.
+constexpr float kWorldReach = 1e6f;
+
+bool inWorld(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kWorldReach;
+}
 
 // ---- Little-endian writing and reading, whatever the machine's own order.
 
@@ -175,8 +182,9 @@ bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::st
             wrong = fmt::format("play clock {} outside 0 to the clear time", s.time);
         else if (!run.samples.empty() && s.time < run.samples.back().time)
             wrong = "play clock goes back";
-        else if (!std::isfinite(s.distance) || !qv::math::isFinite(s.hipsPosition))
-            wrong = "position is not a finite number";
+        else if (!inWorld(s.distance) || !inWorld(s.hipsPosition.x) || !inWorld(s.hipsPosition.y) ||
+                 !inWorld(s.hipsPosition.z))
+            wrong = fmt::format("position is not a finite number within {} units", kWorldReach);
         else if (glm::length(s.hipsRotation) < 0.5f)
             wrong = "rotation is not a rotation";
         else if (s.clip >= GhostRun::ClipCount)

@@ -17,6 +17,7 @@
 //                    +0   play clock, seconds (float), never decreasing
 //                    +4   run distance along the slot (float)
 //                    +8   hips position x, y, z (3 floats, world units)
+//                         (run distance and position within ±1e6)
 //                    +20  hips rotation x, y, z, w (4 int16, each × 1/32767)
 //                    +28  clip (uint8): 0 Run, 1 Jump001, 2 Jump002,
 //                         3 Jump003, 4 Jump101, 5 Reset

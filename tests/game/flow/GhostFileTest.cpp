@@ -107,6 +107,11 @@ TEST(GhostFile, BadFilesAreRefusedWithTheReason) {
     putFloat(lateSample, 16, 1.0f); // the clear time now falls before the last samples
     std::string zeroRotation = good;
     std::memset(&zeroRotation[sampleAt(1) + 20], 0, 8);
+    // Finite, but so far out that the ghost's pose between two samples overflows.
+    std::string farHips = good;
+    putFloat(farHips, sampleAt(2) + 8, 3e38f);
+    std::string farDistance = good;
+    putFloat(farDistance, sampleAt(3) + 4, -3e38f);
     const Case cases[] = {
         {"empty", "", "truncated: 0 bytes"},
         {"a records file", "quorvane-store 1\ntime_0 0x1p+6\nend 1\n", "not a ghost file"},
@@ -120,6 +125,8 @@ TEST(GhostFile, BadFilesAreRefusedWithTheReason) {
         {"a slot past the six", resealed(badSlot), "sample 2: cable slot 6"},
         {"samples after the goal", resealed(lateSample), "outside 0 to the clear time"},
         {"no rotation", resealed(zeroRotation), "sample 1: rotation"},
+        {"hips far out of the world", resealed(farHips), "sample 2: position"},
+        {"a run distance far out of the world", resealed(farDistance), "sample 3: position"},
     };
     for (const Case& c : cases) {
         GhostRun out;
