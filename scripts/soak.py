@@ -12,7 +12,8 @@ failed a check. Everything a run leaves (script, log, standard error, memory
 samples, data folder) stays under --out, one folder per stage.
 
 Memory is not a pass/fail check: the table gives the growth per game hour,
-between the first sample after the warm-up and the last one. Under ASan the
+between the first sample after 5 % of the game time and the last one, and
+over the second half of the run alone. Under ASan the
 allocator's quarantine grows by design, so read that figure with care there.
 """
 import argparse
@@ -211,16 +212,25 @@ def run_stage(stage, a):
     if damaged:
         records = (records + "; " if records else "") + "moved aside: " + ", ".join(damaged)
 
+    def growth_from(share):
+        """MB per game hour from the first sample past `share` of the game time to the last."""
+        later = [s for s in samples if s[1] >= share * seconds]
+        if len(later) < 2 or later[-1][1] <= later[0][1]:
+            return None
+        return (later[-1][2] - later[0][2]) / 1024.0 / ((later[-1][1] - later[0][1]) / 3600.0)
+
     warm = [s for s in samples if s[1] >= WARM_UP * seconds] or samples
-    growth = None
-    if len(warm) >= 2 and warm[-1][1] > warm[0][1]:
-        growth = (warm[-1][2] - warm[0][2]) / 1024.0 / ((warm[-1][1] - warm[0][1]) / 3600.0)
+    growth = growth_from(WARM_UP)
+    # Caches and allocator pools fill in the first minutes; the second half
+    # shows whether memory keeps growing once they have.
+    late_growth = growth_from(0.5)
     return {
         "stage": stage, "game_h": (last_game_seconds(log) or 0) / 3600.0, "wall": wall,
         "exit": proc.returncode, "errors": errors, "non_finite": non_finite, "clears": clears,
         "flicks": flicks, "starts": starts,
         "rss_start": warm[0][2] / 1024.0 if warm else None,
         "rss_end": warm[-1][2] / 1024.0 if warm else None, "growth": growth,
+        "late_growth": late_growth,
         "records": records, "folder": folder,
     }
 
@@ -252,7 +262,7 @@ def main():
         results = list(pool.map(lambda s: run_stage(s, a), stages))
 
     head = ["stage", "game h", "wall s", "exit", "errors", "non-finite", "clears", "flicks",
-            "RSS start MB", "RSS end MB", "MB per h", "records"]
+            "RSS start MB", "RSS end MB", "MB per h", "MB per h, 2nd half", "records"]
     rows = []
     failed = False
     for r in results:
@@ -262,6 +272,7 @@ def main():
                      str(len(r["errors"])), str(len(r["non_finite"])), str(r["clears"]),
                      str(r["flicks"]), fmt_mb(r["rss_start"]), fmt_mb(r["rss_end"]),
                      "-" if r["growth"] is None else f"{r['growth']:+.2f}",
+                     "-" if r["late_growth"] is None else f"{r['late_growth']:+.2f}",
                      "valid" if r["records"] is None else r["records"]])
     print("| " + " | ".join(head) + " |")
     print("|" + "|".join("---" for _ in head) + "|")
