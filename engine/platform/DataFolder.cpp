@@ -146,6 +146,7 @@ DataFolder::Claim DataFolder::claim(std::string& error) {
     auto unusable = [&](const std::string& why) {
         error = fmt::format("the data folder {} cannot be used: {}", root_, why);
         savingOffReason_ = fmt::format("the data folder {} cannot be used ({})", root_, why);
+        claimed_ = Claim::Unusable;
         return Claim::Unusable;
     };
     std::error_code ec;
@@ -172,11 +173,13 @@ DataFolder::Claim DataFolder::claim(std::string& error) {
         if (why != EWOULDBLOCK) return unusable(std::strerror(why));
         error = fmt::format("another copy of the game is using the data folder {}", root_);
         savingOffReason_ = error;
+        claimed_ = Claim::InUse;
         return Claim::InUse;
     }
 #endif
     lockFd_ = fd;
     savingOffReason_.clear();
+    claimed_ = Claim::Ready;
     removeStaleTemporaries();
     return Claim::Ready;
 }

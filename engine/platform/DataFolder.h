@@ -52,6 +52,8 @@ public:
     // `error` (it names the folder). Holding the lock, it also removes the
     // temporary files of saves that a crash cut short.
     Claim claim(std::string& error);
+    // What the last claim() found (Ready before any).
+    Claim claimed() const { return claimed_; }
     bool savingOff() const { return !savingOffReason_.empty(); }
     // Why saving is off, for the player ("another copy of the game ..."); empty when on.
     const std::string& savingOffReason() const { return savingOffReason_; }
@@ -88,6 +90,7 @@ private:
 
     std::string root_;
     std::string savingOffReason_;
+    Claim claimed_ = Claim::Ready;
     int lockFd_ = -1;
 };
 

@@ -214,6 +214,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
         return nullptr;
     }
     p->impl_->videoUp = true;
+    // With no driver asked for, SDL falls back to drivers that show nothing
+    // when the display named by DISPLAY or WAYLAND_DISPLAY does not answer.
+    if (const char* asked = std::getenv("SDL_VIDEODRIVER"); !asked || !*asked) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string d = driver ? driver : "";
+        if (d != "x11" && d != "wayland") {
+            const char* display = std::getenv("DISPLAY");
+            error = fmt::format("the display {} does not answer (SDL fell back to its "
+                                "\"{}\" video driver, which shows nothing); run quorvane "
+                                "--headless to play without a window",
+                                display && *display ? display : "named by WAYLAND_DISPLAY", d);
+            return nullptr;
+        }
+    }
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/ui/Sprites.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiButtonHighlight.h"
@@ -183,6 +184,19 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     sound.onChanged = [](bool on) {
         if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->setSoundOn(on);
     };
+
+    // A copy of the game that cannot keep records says so where the player
+    // starts, in one line under the menu.
+    const qv::DataFolder& folder = b.world.system<qv::DataFolder>();
+    if (folder.savingOff()) {
+        GameObject& pill = b.element(root, "Saving Off", kBottom, Vec2(0, 26), Vec2(420, 34));
+        b.panel(pill, UiLook::kPanelSoft, 17);
+        b.text(b.fill(pill, "Saving Off Text"),
+               folder.claimed() == qv::DataFolder::Claim::InUse
+                   ? "Saving is off: another copy is open"
+                   : "Saving is off: no usable data folder",
+               18, UiLook::kGold, true);
+    }
     return v;
 }
 

@@ -192,3 +192,13 @@ TEST(Runner, TermAndIntEndAHeadlessRunCleanly) {
             << text.substr(text.size() > 400 ? text.size() - 400 : 0);
     }
 }
+
+// A DISPLAY that no X server answers must not open a window nobody sees.
+TEST(Runner, NoDisplayServerEndsWithCode2AndTheHeadlessHint) {
+    TempDir t;
+    auto r = runCapturingErrors(
+        "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:999 timeout 60 " +
+        std::string(QV_GAME_BINARY) + " --max-seconds 1 --data-dir " + t.path().string());
+    EXPECT_EQ(r.exitCode, 2) << r.errors;
+    EXPECT_NE(r.errors.find("--headless"), std::string::npos) << r.errors;
+}

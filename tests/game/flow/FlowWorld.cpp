@@ -42,6 +42,10 @@ FlowWorld::FlowWorld(Options options) {
         ownDataDir_ = true;
     }
     world.system<qv::DataFolder>().setRoot(dataDir);
+    if (options.claimDataFolder) {
+        std::string error;
+        world.system<qv::DataFolder>().claim(error);
+    }
 
     bool withButtons = options.stageButtons;
     if (options.uiScene) {

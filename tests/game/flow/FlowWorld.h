@@ -18,9 +18,10 @@ public:
 
     struct Options {
         bool speedLines = true;
-        bool stageButtons = false; // a UIManager with its ten buttons in the UI scene
-        bool uiScene = false;      // the game's own UI scene instead (views, dialog, sounds)
-        std::string dataDir;       // the records' folder; a fresh temporary one if empty
+        bool stageButtons = false;    // a UIManager with its ten buttons in the UI scene
+        bool uiScene = false;         // the game's own UI scene instead (views, dialog, sounds)
+        std::string dataDir;          // the records' folder; a fresh temporary one if empty
+        bool claimDataFolder = false; // hold the folder as the game does at start-up
     };
 
     FlowWorld() : FlowWorld(Options{}) {}

@@ -5,12 +5,14 @@
 #include "UiPress.h"
 #include "game/flow/FlowWorld.h"
 
+#include "engine/platform/DataFolder.h"
 #include "engine/render/Image.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiPopup.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiView.h"
 #include "game/flow/Messages.h"
@@ -344,4 +346,35 @@ TEST(ScreenFlow, ACopyWithoutAButtonStaysUnlistedAndUnpressable) {
     const auto& children = ui.stageButtonParent->transform().children();
     ASSERT_EQ(children.size(), 11u);
     EXPECT_EQ(children.back()->gameObject().name(), "Stage Button 11");
+}
+
+// A second copy of the game plays with saving off, and its title says so in
+// one line that fits the width of a phone held upright.
+TEST(ScreenFlow, TheTitleSaysWhenSavingIsOff) {
+    for (bool another : {true, false}) {
+        FlowWorld::Options o = realUi();
+        o.dataDir = std::string(QV_TEST_BINARY_DIR) + "/saving-off-title";
+        o.claimDataFolder = true;
+        qv::World first;
+        if (another) {
+            first.system<qv::DataFolder>().setRoot(o.dataDir);
+            std::string error;
+            ASSERT_EQ(first.system<qv::DataFolder>().claim(error), qv::DataFolder::Claim::Ready);
+        }
+        FlowWorld f(o);
+        toTitle(f);
+        std::vector<qv::UiText*> notes;
+        for (qv::UiText* t : f.world.findObjectsOfType<qv::UiText>())
+            if (t->text.rfind("Saving is off", 0) == 0 && t->gameObject().activeInHierarchy())
+                notes.push_back(t);
+        if (!another) {
+            EXPECT_TRUE(notes.empty());
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0]->text, "Saving is off: another copy is open");
+        qv::Rect r = f.world.system<qv::UiSystem>().screenRect(notes[0]->gameObject());
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_LE(r.xMax(), 540.0f);
+    }
 }
