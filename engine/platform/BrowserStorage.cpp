@@ -49,20 +49,31 @@ EMSCRIPTEN_KEEPALIVE void qvBrowserStorageSaved(int failed) {
 
 void BrowserStorage::load(const std::string& folder, Ready ready) {
     state().ready = ready;
-    // The game's start runs a frame loop that never returns to this callback
-    // (emscripten ends the call with 'unwind'); that is the way it starts.
+    // The game's start sets up a frame loop that never returns (emscripten
+    // ends the call with 'unwind' and keeps its stack frame for the frames to
+    // come). So it starts from a task of its own, with no C++ caller below it
+    // that would return and free that frame.
     EM_ASM(
         {
             var folder = UTF8ToString($0);
             var start = function(failed) {
-                try {
-                    _qvBrowserStorageLoaded(failed);
-                } catch (e) {
-                    if (e != 'unwind') throw e;
-                }
+                setTimeout(
+                    function() {
+                        try {
+                            _qvBrowserStorageLoaded(failed);
+                        } catch (e) {
+                            if (e != 'unwind') throw e;
+                        }
+                    },
+                    0);
             };
+            // Without IndexedDB (some private windows) IDBFS would abort the
+            // program: the folder then simply stays in memory.
+            var idb = (typeof indexedDB != 'undefined' && indexedDB) ||
+                      (typeof window == 'object' && (window.indexedDB || window.webkitIndexedDB));
             try {
                 FS.mkdirTree(folder);
+                if (!idb) throw 'this browser has no IndexedDB';
                 FS.mount(IDBFS, {}, folder);
             } catch (e) {
                 console.warn('storage: cannot mount ' + folder + ': ' + e);

@@ -288,8 +288,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool hasDisplay =
         driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+#ifdef __EMSCRIPTEN__
+    // The browser shows a frame per display refresh (the frame loop runs on
+    // requestAnimationFrame, set up after this).
+    (void)hasDisplay;
+    p->vsyncOn_ = true;
+#else
     p->vsyncOn_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && hasDisplay;
     if (!p->vsyncOn_) SDL_GL_SetSwapInterval(0);
+#endif
     p->rendererInfo_ = p->renderer_->description();
     drivers.reset();
 
