@@ -337,6 +337,7 @@ void MainCtrl::setSelectButton() {
             button->SetButtonActiveDisplay(true, label);
             button->SetLabelText(label);
             button->SetTimeText(formatTime(*t));
+            world().log().tracef("stage button {} shows the best time {}", i + 1, formatTime(*t));
         } else {
             button->SetButtonActive(false);
             button->SetButtonActiveDisplay(true, label);
