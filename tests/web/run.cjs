@@ -1,0 +1,292 @@
+// Browser tests of the web build, in Debian's chromium (headless, SwiftShader
+// WebGL) as a portrait phone with a touch screen.
+//
+// usage: node run.cjs [--site DIR] [--port N] [--shots DIR]
+//   --site   the built page (default build/web/site)
+//   --port   where the test server listens (default 8091)
+//   --shots  write web-play.png and web-stage-select.png there
+// Exit code 0 when every check passes. Figures (fps, START to play) are printed, not checked.
+'use strict';
+const path = require('path');
+const { sleep, serve, launch, PHONE, PageLog, Finger, Report } = require('./harness.cjs');
+
+const args = process.argv.slice(2);
+const arg = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const root = path.resolve(__dirname, '..', '..');
+const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
+const port = Number(arg('--port', '8091'));
+const shots = arg('--shots', '');
+
+// Where the title's and the stage-select view's buttons sit on a portrait phone
+// (fractions of the viewport; a miss shows up as the view never being entered).
+const START = [0.5, 0.712];
+const STAGE_SELECT = [0.5, 0.812];
+
+// Timestamps the page itself takes: touches, and the first "play starts" line.
+function pageClock() {
+  window.qvMarks = { touchStarts: [], touchEnds: [], playStarts: [] };
+  document.addEventListener('touchstart', () => window.qvMarks.touchStarts.push(performance.now()), true);
+  document.addEventListener('touchend', () => window.qvMarks.touchEnds.push(performance.now()), true);
+  const log = console.log;
+  console.log = function (...a) {
+    if (/play starts/.test(String(a[0]))) window.qvMarks.playStarts.push(performance.now());
+    return log.apply(this, a);
+  };
+}
+
+// Frames the browser showed over `ms` milliseconds, counted in the page.
+function framesPerSecond(ms) {
+  return new Promise((resolve) => {
+    let n = 0;
+    const t0 = performance.now();
+    const tick = () => {
+      n++;
+      const dt = performance.now() - t0;
+      if (dt < ms) requestAnimationFrame(tick);
+      else resolve((n * 1000) / dt);
+    };
+    requestAnimationFrame(tick);
+  });
+}
+
+// The records file as the browser's storage (IndexedDB) holds it, or null.
+const DATA = '/home/web_user/.local/share/quorvane';
+function storedRecords(data) {
+  return new Promise((resolve) => {
+    const open = indexedDB.open(data);
+    open.onerror = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      const done = (v) => { db.close(); resolve(v); };
+      try {
+        const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(data + '/records.txt');
+        get.onsuccess = () => done(get.result ? new TextDecoder().decode(get.result.contents) : null);
+        get.onerror = () => done(null);
+      } catch (e) {
+        done(null);
+      }
+    };
+  });
+}
+
+async function waitForStoredRecord(page, key, ms) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const text = await page.evaluate(storedRecords, DATA);
+    if ((text && text.includes(key)) || Date.now() > end) return text;
+    await sleep(100);
+  }
+}
+
+const audioState = () => (window.Module && Module.SDL2 && Module.SDL2.audioContext
+  ? Module.SDL2.audioContext.state : 'none');
+
+async function titleUp(log, since = 0) {
+  await log.waitFor(/view entered Title/, 30000, since);
+  await log.waitFor(/message TitleTransitionFinish/, 10000, since);
+}
+
+// The address options are refused before anything starts, on the page and in the console.
+async function refusedOptions(browser, server, report) {
+  const cases = [
+    ['?stage=0', "--stage '0'"],
+    ['?stage=eleven', "--stage 'eleven'"],
+    ['?stage', '--stage needs a value'],
+    ['?seed=', "--seed ''"],
+    ['?trace=yes', "trace='yes'"],
+    ['?data-dir=/tmp', "unknown option 'data-dir'"],
+  ];
+  const context = await browser.newContext(PHONE);
+  for (const [query, says] of cases) {
+    const page = await context.newPage();
+    const log = new PageLog(page);
+    await page.goto(server.url + query);
+    const box = page.locator('#refusal');
+    let shown = '';
+    try {
+      await box.waitFor({ state: 'visible', timeout: 20000 });
+      shown = await box.textContent();
+    } catch (e) { /* reported below */ }
+    await sleep(500);
+    const inConsole = log.find(new RegExp(says.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')));
+    const started = log.find(/window: \d+x\d+ pixels/);
+    report.check(`address ${query} refused`, shown.includes(says) && inConsole && inConsole.type === 'error' && !started,
+      `page "${shown}", console ${inConsole ? inConsole.type : 'silent'}, ${started ? 'but the game started' : 'nothing started'}`);
+    await page.close();
+  }
+  await context.close();
+}
+
+// Title, START by touch, play, a swipe up jumps, the stage to its goal, and the
+// stored time on the stage-select view after a reload; then a visit with no network.
+async function playAndKeepRecord(browser, server, report) {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(pageClock);
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  const finger = await Finger.on(page);
+
+  await page.goto(server.url + '?trace=1');
+  await titleUp(log);
+  const window = log.find(/window: \d+x\d+ pixels/);
+  report.check('title comes up', !!window, window && window.text);
+  const soundBefore = await page.evaluate(audioState);
+
+  const tapAt = Date.now();
+  await finger.tap(...START);
+  const loading = await log.waitFor(/view entered Loading/, 10000, tapAt);
+  report.check('a touch tap on START starts stage 1', !!loading);
+  const play = await log.waitFor(/play starts/, 30000, tapAt);
+  await log.waitFor(/view entered MainGame/, 10000, tapAt);
+  report.check('play starts', !!play, play.text);
+  // The title plays behind the menu too: the stage's start is the first after the tap.
+  const marks = await page.evaluate(() => window.qvMarks);
+  const tapInPage = marks.touchStarts[marks.touchStarts.length - 1];
+  const started = marks.playStarts.find((t) => t > tapInPage);
+  report.figure('START tap to play (in page)', `${((started - tapInPage) / 1000).toFixed(2)} s (target 1.5 s or less)`);
+  const soundAfter = await page.evaluate(audioState);
+  report.check('sound starts with the first touch', soundAfter === 'running', `audio context ${soundBefore} -> ${soundAfter}`);
+
+  await sleep(1500);
+  const swipeAt = Date.now();
+  await finger.swipe([0.5, 0.62], [0.5, 0.44]);
+  const jump = await log.waitFor(/jump from slot/, 5000, swipeAt).catch(() => null);
+  const swipe = await page.evaluate(() => window.qvMarks.touchEnds.slice(-1)[0] - window.qvMarks.touchStarts.slice(-1)[0]);
+  report.check('a touch swipe upward jumps', !!jump, `${jump ? jump.text : 'no jump'} (swipe of ${swipe.toFixed(0)} ms)`);
+  const fps = await page.evaluate(framesPerSecond, 10000);
+  report.figure('frames per second over 10 s of play (in page)', `${fps.toFixed(1)} (target 55 or more)`);
+  if (shots) await page.screenshot({ path: path.join(shots, 'web-play.png') });
+
+  const clear = await log.waitFor(/view entered Clear/, 120000, swipeAt).catch(() => null);
+  report.check('stage 1 played to the goal', !!clear, clear ? clear.text : 'no clear view');
+  const shown = await log.waitFor(/stage button 1 shows the best time/, 5000, swipeAt).catch(() => null);
+  const best = shown && shown.text.replace(/.*best time /, '');
+  report.check('the clear time becomes the best time', !!best, best || 'none');
+  const stored = await waitForStoredRecord(page, 'time_0', 10000);
+  report.check('the best time is saved in the browser\'s storage', !!stored && stored.includes('time_0'),
+    JSON.stringify(stored));
+
+  const reloadAt = Date.now();
+  await page.reload();
+  await titleUp(log, reloadAt);
+  await finger.tap(...STAGE_SELECT);
+  await log.waitFor(/view entered StageSelect/, 10000, reloadAt);
+  const after = await log.waitFor(/stage button 1 shows the best time/, 5000, reloadAt).catch(() => null);
+  const kept = after && after.text.replace(/.*best time /, '');
+  report.check('after a reload the stage-select view shows the stored time', !!best && kept === best,
+    `before ${best}, after ${kept}`);
+  await sleep(1200); // the view's slide
+  if (shots) await page.screenshot({ path: path.join(shots, 'web-stage-select.png') });
+
+  // A second visit without a network comes from the offline copy.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await server.stop();
+  const offlineAt = Date.now();
+  await page.reload();
+  const offline = await titleUp(log, offlineAt).then(() => true, () => false);
+  report.check('a visit without a network starts from the offline copy', offline);
+
+  const errors = log.errors();
+  report.check('no script errors in the page', errors.length === 0, errors.map((e) => e.text).join(' | '));
+  await context.close();
+}
+
+// On a desktop browser: a mouse drag and a key flick jump; a hidden tab pauses
+// the game as a lost focus does, and showing it again resumes.
+async function desktopAndHiddenTab(browser, server, report) {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  await page.goto(server.url + '?stage=1&seed=5&trace=1');
+  const play = await log.waitFor(/play starts/, 30000).catch(() => null);
+  report.check('?stage=1 starts stage 1 directly', !!play);
+  await log.waitFor(/view entered MainGame/, 10000).catch(() => null);
+  await sleep(1000);
+
+  let at = Date.now();
+  await page.mouse.move(270, 600);
+  await page.mouse.down();
+  for (let i = 1; i <= 6; i++) {
+    await page.mouse.move(270, 600 - i * 30);
+    await sleep(20);
+  }
+  await page.mouse.up();
+  const dragJump = await log.waitFor(/jump from slot/, 5000, at).catch(() => null);
+  report.check('a mouse drag upward jumps', !!dragJump, dragJump ? dragJump.text : 'no jump');
+
+  await log.waitFor(/landed on slot/, 5000, at).catch(() => null);
+  await sleep(500);
+  at = Date.now();
+  await page.keyboard.press('ArrowDown');
+  const keyJump = await log.waitFor(/jump from slot/, 5000, at).catch(() => null);
+  report.check('a key flick jumps', !!keyJump, keyJump ? keyJump.text : 'no jump');
+
+  const setHidden = (hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+  at = Date.now();
+  await page.evaluate(setHidden, true);
+  const paused = await log.waitFor(/application paused/, 5000, at).catch(() => null);
+  await page.evaluate(setHidden, false);
+  const resumed = await log.waitFor(/application resumed/, 5000, at).catch(() => null);
+  report.check('a hidden tab pauses as a lost focus does, and resumes when shown', !!paused && !!resumed,
+    `${paused ? paused.text : 'no pause'}; ${resumed ? resumed.text : 'no resume'}`);
+  await context.close();
+}
+
+// Without IndexedDB the failure is logged and the title still comes up.
+async function storageFailure(browser, server, report) {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get: () => undefined });
+  });
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  await page.goto(server.url + '?trace=1');
+  const told = await log.waitFor(/storage could not be read/, 20000).catch(() => null);
+  const title = await titleUp(log).then(() => true, () => false);
+  report.check('no browser storage: logged, and the title comes up', !!told && title, told ? told.text : 'not logged');
+  await context.close();
+}
+
+// A phone's pixel ratio: the canvas has a pixel for every device pixel.
+async function pixelRatio(browser, server, report) {
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 2.625 });
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  await page.goto(server.url);
+  const window = await log.waitFor(/window: \d+x\d+ pixels/, 30000).catch(() => null);
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  report.check('the canvas is sharp at a 2.625 pixel ratio', size[0] === Math.floor(412 * 2.625) && size[1] === Math.floor(915 * 2.625),
+    `canvas ${size[0]}x${size[1]}; ${window ? window.text.replace(/.*info: /, '') : 'no window line'}`);
+  await context.close();
+}
+
+(async () => {
+  const report = new Report();
+  const browser = await launch();
+  console.log(`chromium ${browser.version()}, site ${site}`);
+  const groups = [refusedOptions, storageFailure, pixelRatio, desktopAndHiddenTab, playAndKeepRecord];
+  for (const group of groups) {
+    const server = await serve(site, port);
+    const t0 = Date.now();
+    try {
+      await group(browser, server, report);
+    } catch (e) {
+      report.check(group.name, false, e.message);
+    }
+    console.log(`(${group.name}: ${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    await server.stop().catch(() => {});
+  }
+  await browser.close();
+  console.log(report.failed.length ? `FAILED: ${report.failed.join('; ')}` : 'ALL PASS');
+  process.exit(report.failed.length ? 1 : 0);
+})().catch((e) => {
+  console.error('ERROR', e);
+  process.exit(2);
+});
