@@ -13,6 +13,8 @@
 #                        (default $DISPLAY, else :99)
 #     --phone CORE       phone-class: two software raster threads
 #                        (LP_NUM_THREADS=2) and the game pinned to CORE
+#     --offscreen        SDL's offscreen driver instead of an X server (no
+#                        display: its frame rates say little, its memory a lot)
 #     --keep DIR         keep each run's log in DIR
 #
 # Figures come from the game's own trace: every log line carries the frame
@@ -31,6 +33,7 @@ window=540x960
 display="${DISPLAY:-:99}"
 core=""
 keep=""
+offscreen=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --binary) binary="$2"; shift 2 ;;
@@ -41,7 +44,8 @@ while [ $# -gt 0 ]; do
     --display) display="$2"; shift 2 ;;
     --phone) core="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --offscreen) offscreen=1; shift ;;
+    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "window-figures: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -57,7 +61,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if ! xdpyinfo -display "$display" >/dev/null 2>&1 && ! DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+driver=()
+if [ -n "$offscreen" ]; then
+    driver=(env SDL_VIDEODRIVER=offscreen)
+elif ! xdpyinfo -display "$display" >/dev/null 2>&1 && ! DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
     command -v Xvfb >/dev/null || { echo "window-figures: no X server on $display and no Xvfb" >&2; exit 2; }
     Xvfb "$display" -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
@@ -94,7 +101,7 @@ minmed() {
         printf "%g / %g", v[1], m }'
 }
 
-echo "window $window, $runs runs per stage, ${seconds} s of play, binary $binary"
+echo "window $window${offscreen:+ (offscreen)}, $runs runs per stage, ${seconds} s of play, binary $binary"
 if [ -n "$core" ]; then
     echo "phone-class: LP_NUM_THREADS=2, pinned to core $core"
 fi
@@ -114,7 +121,7 @@ for stage in $stages; do
             args+=(--stage "$stage" --script "$work/script" --max-seconds "$((seconds + 60))")
         fi
         if ! DISPLAY="$display" SDL_AUDIODRIVER=dummy /usr/bin/time -f '%M' -o "$work/rss" \
-            "${prefix[@]}" "$binary" "${args[@]}" >/dev/null 2>"$work/stderr"; then
+            "${driver[@]}" "${prefix[@]}" "$binary" "${args[@]}" >/dev/null 2>"$work/stderr"; then
             echo "window-figures: stage $stage run $run failed:" >&2
             tail -5 "$work/stderr" >&2
             exit 1

@@ -295,6 +295,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     p->vsyncOn_ = true;
 #else
     p->vsyncOn_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && hasDisplay;
+    p->hasDisplay_ = hasDisplay;
     if (!p->vsyncOn_) SDL_GL_SetSwapInterval(0);
 #endif
     p->rendererInfo_ = p->renderer_->description();
@@ -397,6 +398,10 @@ bool SdlPlatform::runFrame() {
     // 5. present
     t = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(impl_->window);
+    // Swapping an offscreen surface does nothing at all, not even a flush: the
+    // driver would pile up frame after frame of commands (and the memory they
+    // hold) and draw none of them. Finish each frame as a display would.
+    if (!hasDisplay_) renderer_->finish();
     timing_.present = msSince(t);
 
     if (world_->log().traceEnabled()) traceDrawn(frameStart);

@@ -72,6 +72,7 @@ private:
     int drawW_ = 0, drawH_ = 0;
     bool quit_ = false;
     bool vsyncOn_ = false;
+    bool hasDisplay_ = true; // false on the offscreen and dummy drivers
     uint64_t lastCounter_ = 0;
     FrameTiming timing_;
     // Sums since the last "drawn" trace line (once a second while tracing).
