@@ -7,6 +7,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/content/SpeedLineTemplate.h"
+#include "game/content/TitleLogoModel.h"
 #include "game/flow/MainCtrl.h"
 #include "game/services/AdjustManager.h"
 #include "game/services/FacebookCtrl.h"
@@ -28,12 +29,12 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     camera.addComponent<CameraCtrl>().mainCamera = &camera;
     camera.transform().setPosition(qv::Vec3(0, 5, -10));
 
-    // The title logo: its pieces scatter around this object and assemble at its origin.
-    qv::GameObject& logo = world.createObject("TitleLogo");
-    logo.transform().setPosition(qv::Vec3(0, 8, 20));
-    std::vector<qv::Ref<qv::GameObject>> pieces;
-    for (const char* letter : {"Q", "U", "O", "R", "V", "A", "N", "E"})
-        pieces.emplace_back(&logo.createChild(letter));
+    // The title logo hangs in front of the camera, in the upper part of the
+    // view: assembled it reads as the name; scattered, its letters fly off
+    // far ahead of the camera (60 to 90 units out) and spin away.
+    qv::GameObject& logo = world.createObject("TitleLogo", &camera.transform());
+    logo.transform().setLocalPosition(qv::Vec3(0, 1.4f, 4.0f));
+    std::vector<qv::Ref<qv::GameObject>> pieces = TitleLogoModel::build(logo);
 
     // The in-game overlay: running time at the top, the stage label under it.
     qv::GameObject& canvas = world.createObject("GameCanvas");

@@ -154,8 +154,7 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     qv::UiView& v = b.view(canvas, "Title");
     v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.4f};
     GameObject& root = v.gameObject();
-    // Below the game's stage label, which the title stage also writes.
-    b.heading(root, "Logo", "QUORVANE", kTop, Vec2(0, -222), Vec2(530, 110), 76, UiLook::kCream);
+    // The name itself is the game scene's 3D logo, in this gap above the tagline.
     GameObject& pill = b.element(root, "Tagline Panel", kTop, Vec2(0, -296), Vec2(410, 44));
     b.panel(pill, UiLook::kPanelSoft, 22);
     GameObject& tag = b.fill(pill, "Tagline");
