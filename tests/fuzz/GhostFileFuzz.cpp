@@ -5,7 +5,6 @@
 // step). The bytes are tried as they
 // are and once more with a checksum that fits them, so that the checks
 // behind the checksum are reached too.
-#include "engine/data/Crc32.h"
 #include "fuzz/FuzzCheck.h"
 #include "game/flow/GhostFile.h"
 
@@ -86,14 +85,8 @@ void tryBytes(const std::string& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string bytes = fuzzText(data, size);
+    const std::string bytes = fuzzText(data, size);
     tryBytes(bytes);
-    if (bytes.size() >= 4) {
-        bytes.resize(bytes.size() - 4);
-        uint32_t crc = qv::Crc32::of(bytes);
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
-        tryBytes(bytes);
-    }
+    if (bytes.size() >= 4) tryBytes(withFittingChecksum(bytes));
     return 0;
 }
