@@ -891,6 +891,16 @@ void PhysicsWorld::setSolverIterations(int n) {
         lane->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
 }
 
+float PhysicsWorld::jointErrorReduction() const {
+    return impl_->dynamics.getSolverInfo().m_erp;
+}
+void PhysicsWorld::setJointErrorReduction(float erp) {
+    erp = std::clamp(erp, 0.0f, 1.0f);
+    impl_->dynamics.getSolverInfo().m_erp = erp;
+    for (auto& lane : impl_->lanes)
+        lane->dynamics.getSolverInfo().m_erp = erp;
+}
+
 int PhysicsWorld::threadCount() const {
     return impl_->workers ? impl_->workers->threadCount()
                           : PhysicsWorkers::threadsFor(impl_->threadsWanted);

@@ -52,6 +52,10 @@ public:
     int substeps() const;
     void setSubsteps(int n);
 
+    // The share of a joint's error that the solver closes in one pass
+    // (default 0.2): higher pulls a stretched chain together faster.
+    float jointErrorReduction() const;
+    void setJointErrorReduction(float erp);
     // Threads that step the lanes, counting the caller's; 0 (the default)
     // takes one per core the process may run on, up to a few.
     int threadCount() const;

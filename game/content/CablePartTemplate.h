@@ -2,15 +2,17 @@
 // The cable part template and the anchors' physical set-up.
 //
 // The values were tuned on the raw chain (30 links, 8 solver passes of 10
-// iterations per 1/60 s step) so that, for spans of 12 to 30 units in any
-// direction and slope, a cable hangs 2 to 10 % of its span below the straight
-// line, the six cables of a tower settle within 2 s, and a landing kick
-// leaves every joint closed to within 5 % of a segment:
+// iterations per 1/60 s step, joint error reduction 0.6) so that, for spans of 12 to 30 units in
+// any direction and slope, a cable hangs 2 to 10 % of its span below the straight line, the six
+// cables of a tower settle within 2 s, and a landing kick leaves every joint closed to within 5 %
+// of a segment:
 //
 //   - the part's own scale k shortens the joint reach of 0.95 of a thirtieth
 //     of the span to either side, giving a chain just longer than the span;
-//   - heavy damping (0.995 of the speed gone per second, 0.999 of the spin)
-//     and the settle damping of slow motion bring it to rest quickly;
+//   - heavy damping (0.9995 of the speed gone per second, all but 1e-5 of
+//     the spin) and the settle damping of slow motion bring it to rest
+//     quickly: any lighter and it swings on, any heavier and it sinks into
+//     its sag too slowly;
 //   - the near anchor is turned so that its reach points along the cable
 //     (the sag then does not depend on the slope), and the far anchor holds
 //     the last part a little beyond itself, which cancels the fixed half
@@ -23,10 +25,10 @@ namespace qv {
 class GameObject;
 }
 
-inline constexpr float kCablePartScale = 0.519f;
+inline constexpr float kCablePartScale = 0.521f;
 inline constexpr float kCablePartMass = 0.2f;
-inline constexpr float kCablePartDrag = 0.995f;
-inline constexpr float kCablePartAngularDrag = 0.999f;
+inline constexpr float kCablePartDrag = 0.9995f;
+inline constexpr float kCablePartAngularDrag = 0.99999f;
 // The far anchor's own joint anchor, along the cable (its local +z).
 inline constexpr float kFarAnchorReach = 0.2676f;
 // The part markers sit this far along the part's own y, to either side:

@@ -7,6 +7,7 @@ void configurePhysics(qv::World& world) {
     qv::PhysicsWorld& physics = world.system<qv::PhysicsWorld>();
     physics.setSubsteps(kPhysicsSubsteps);
     physics.setSolverIterations(kPhysicsIterations);
+    physics.setJointErrorReduction(kPhysicsJointErrorReduction);
     for (int other = 0; other < qv::PhysicsWorld::kLayerCount; ++other) {
         physics.setLayersCollide(kLayerCable, other, false);
         if (other != kLayerDefault) physics.setLayersCollide(kLayerGround, other, false);

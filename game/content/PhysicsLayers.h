@@ -19,5 +19,9 @@ inline constexpr int kLayerCable = 2;
 // are simulated during play, so the passes are cheap then.
 inline constexpr int kPhysicsSubsteps = 8;
 inline constexpr int kPhysicsIterations = 10;
+// The joints close 0.6 of their error per pass: the freshly laid chain's
+// links, which start out of line, pull together before they gather speed,
+// so the cable comes to rest sooner.
+inline constexpr float kPhysicsJointErrorReduction = 0.6f;
 
 void configurePhysics(qv::World& world);

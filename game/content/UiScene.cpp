@@ -376,7 +376,8 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
 
 qv::UiView& buildLoading(Builder& b, GameObject& canvas) {
     qv::UiView& v = b.view(canvas, "Loading");
-    v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.2f};
+    // A short fade in: the stage lays its cables only once the view is up.
+    v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.1f};
     v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.3f};
     GameObject& root = v.gameObject();
     GameObject& panel = b.element(root, "Loading Panel", kBottom, Vec2(0, 130), Vec2(360, 128));

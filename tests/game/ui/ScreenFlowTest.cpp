@@ -89,7 +89,7 @@ TEST(ScreenFlow, StartsBehindTheLoadingViewWithTenNumberedButtons) {
     EXPECT_EQ(f.countOf("trace: message LoadTransitionFinish"), 0);
     while (!loading->isUp() && f.world.time().frameCount < 200)
         f.tick();
-    EXPECT_GE(f.world.time().unscaledTime, 0.2);
+    EXPECT_GE(f.world.time().unscaledTime, 0.1);
     EXPECT_EQ(f.countOf("trace: message LoadTransitionFinish"), 1);
     f.tick(30);
     EXPECT_EQ(f.countOf("trace: message LoadTransitionFinish"), 1);
