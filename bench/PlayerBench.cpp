@@ -1,6 +1,8 @@
-// The runner's costs on the first play stage: its own frame update (flick
-// input, run step, span tracking, goal tests, speed lines, swing and the
-// camera), and a whole frame of play.
+// The runner's costs: its own frame update on stage 1 (flick input, run step,
+// span tracking, goal tests, speed lines, swing and the camera), a whole
+// frame of play on stages 1 and 3, and whole headless runs: from the stage
+// button to play, and from the button to the goal, in game seconds per wall
+// second.
 #include "engine/core/World.h"
 #include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
@@ -9,28 +11,48 @@
 #include "game/stage/StageCtrl.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-// The game with stage 1 started and its cables settled, a second into play.
-struct StageOne {
+// The game on its title, ready for a stage button.
+struct Game {
     qv::World world;
     MainCtrl* main = nullptr;
     PlayerCtrl* player = nullptr;
 
-    bool start() {
+    bool boot() {
         std::string error;
         if (!registerGameContent(world, GameContentOptions{}, error)) return false;
         world.loadSceneNow(kGameSceneName);
         main = world.findObjectOfType<MainCtrl>();
-        for (int i = 0; i < 60 && !developmentStartStage(world, 1); ++i)
+        return main != nullptr;
+    }
+    // Presses stage button `stage` (once the title can take it); frames used.
+    int press(int stage) {
+        int frames = 0;
+        for (; frames < 60 && !developmentStartStage(world, stage); ++frames)
             world.tick(kDt);
-        for (int i = 0; i < 600 && !(main->stage && main->inGameFlg); ++i)
+        return frames;
+    }
+    // Frames until play begins (false after ten seconds without).
+    bool untilPlay(int& frames) {
+        for (frames = 0; frames < 600 && !(main->stage && main->inGameFlg); ++frames)
             world.tick(kDt);
-        if (!main->inGameFlg) return false;
+        return main->inGameFlg;
+    }
+};
+
+// The game with stage `n` started and its cables settled, a second into play.
+struct PlayingStage : Game {
+    bool start(int n = 1) {
+        if (!boot()) return false;
+        press(n);
+        int frames = 0;
+        if (!untilPlay(frames)) return false;
         for (int i = 0; i < 60; ++i)
             world.tick(kDt);
         auto* stage = main->stage->getComponent<StageCtrl>();
@@ -64,7 +86,7 @@ struct RunnerPlace {
 };
 
 void BM_PlayerFrameUpdate(benchmark::State& state) {
-    auto game = std::make_unique<StageOne>();
+    auto game = std::make_unique<PlayingStage>();
     if (!game->start()) {
         state.SkipWithError("stage 1 did not start");
         return;
@@ -83,10 +105,10 @@ void BM_PlayerFrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerFrameUpdate);
 
-void BM_PlayFrameStageOne(benchmark::State& state) {
-    auto game = std::make_unique<StageOne>();
-    if (!game->start()) {
-        state.SkipWithError("stage 1 did not start");
+void playFrames(benchmark::State& state, int stage) {
+    auto game = std::make_unique<PlayingStage>();
+    if (!game->start(stage)) {
+        state.SkipWithError("the stage did not start");
         return;
     }
     PlayerCtrl& p = *game->player;
@@ -102,6 +124,76 @@ void BM_PlayFrameStageOne(benchmark::State& state) {
         }
     }
 }
+void BM_PlayFrameStageOne(benchmark::State& state) {
+    playFrames(state, 1);
+}
 BENCHMARK(BM_PlayFrameStageOne);
+
+void BM_PlayFrameStageThree(benchmark::State& state) {
+    playFrames(state, 3);
+}
+BENCHMARK(BM_PlayFrameStageThree);
+
+// Stage button to play beginning (the loading view, laying the cables and
+// their settling), headless at 60 frames a second. Argument: the stage.
+void BM_HeadlessPressToPlay(benchmark::State& state) {
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        bool booted = game->boot() && game->press(static_cast<int>(state.range(0))) < 60;
+        state.ResumeTiming();
+        int frames = 0;
+        if (!booted || !game->untilPlay(frames)) {
+            state.SkipWithError("play did not begin");
+            return;
+        }
+        gameSeconds = frames * kDt;
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["game_s"] = gameSeconds;
+}
+BENCHMARK(BM_HeadlessPressToPlay)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// A whole stage headless, from the stage button to the goal: game seconds
+// per wall second. Argument: the stage.
+void BM_WholeStageHeadless(benchmark::State& state) {
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<Game>();
+        bool booted = game->boot();
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        int frames = booted ? game->press(static_cast<int>(state.range(0))) : 0;
+        for (; booted && frames < 60 * 300 && !game->main->goalFlg; ++frames)
+            game->world.tick(kDt);
+        wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!booted || !game->main->goalFlg) {
+            state.SkipWithError("the stage was not cleared");
+            return;
+        }
+        gameSeconds = frames * kDt;
+        state.PauseTiming();
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["game_s"] = gameSeconds;
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+}
+BENCHMARK(BM_WholeStageHeadless)
+    ->Arg(1)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
