@@ -45,10 +45,12 @@ std::shared_ptr<const qv::Mesh> birdMesh() {
     return mesh;
 }
 
-// The warning marker ball that hangs on wires near roads and rivers.
+// The warning marker ball that hangs on wires near roads and rivers: small
+// and a dull, weathered orange, so that it reads as part of the line and not
+// as something to dodge.
 std::shared_ptr<const qv::Mesh> warnBallMesh() {
     static const std::shared_ptr<const qv::Mesh> mesh =
-        std::make_shared<const qv::Mesh>(qv::Mesh::sphere(0.26f, 14, 9));
+        std::make_shared<const qv::Mesh>(qv::Mesh::sphere(0.11f, 12, 8));
     return mesh;
 }
 
@@ -94,7 +96,7 @@ qv::Template cablePartTemplate() {
             qv::GameObject& ball = root.createChild("WarnBall");
             ball.transform().setLocalScale(qv::Vec3(1.0f / k));
             qv::Material orange;
-            orange.baseColor = qv::Color{1.0f, 0.42f, 0.08f, 1};
+            orange.baseColor = qv::Color{0.72f, 0.46f, 0.3f, 1};
             ball.addComponent<qv::MeshRenderer>(warnBallMesh(), orange);
             ball.setActive(false);
             part.cablePartEffect = {&bird, &ball};
