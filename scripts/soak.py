@@ -6,15 +6,15 @@
 Runs the title and stages 1, 2 and 3, each for `hours` of game time, with a
 script from soak-script.py, and checks every run: the exit code, error lines
 in the log and on standard error (sanitizer reports included), numbers in the
-log that are not finite, the records file after the run, and the memory of the
-process sampled as the run goes. Prints one table and exits 1 when any run
+log that are not finite, the records, ghost and replay files after the run,
+and the memory of the process sampled as the run goes. Prints one table and exits 1 when any run
 failed a check. Everything a run leaves (script, log, standard error, memory
 samples, data folder) stays under --out, one folder per stage.
 
 Memory is not a pass/fail check: the table gives the growth per game hour,
 between the first sample after 5 % of the game time and the last one, and
-over the second half of the run alone. Under ASan the
-allocator's quarantine grows by design, so read that figure with care there.
+over the second half of the run alone. Under ASan the allocator's quarantine
+grows by design, so read that figure with care there.
 """
 import argparse
 import math
@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import time
+import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -85,6 +86,31 @@ def check_records(path, seeded):
         if key in seeded and v > seeded[key]:
             return f"{key} got worse: {v} after {seeded[key]}"
     return None
+
+
+# The game's checksummed files: where they live, how they start.
+CHECKED_FILES = [("ghosts", ".ghost", b"QVGHOST\0"), ("replays", ".qvreplay", b"QVREPLAY")]
+
+
+def check_saved_files(data):
+    """What is wrong with the ghost and replay files a run left (None if nothing):
+    each must start with its magic and end with the CRC-32 of the rest; a file
+    the game moved aside as damaged is wrong too."""
+    problems = []
+    for folder, suffix, magic in CHECKED_FILES:
+        where = os.path.join(data, folder)
+        for name in sorted(os.listdir(where)) if os.path.isdir(where) else []:
+            if ".damaged" in name:
+                problems.append(f"{folder}/{name} moved aside")
+                continue
+            if not name.endswith(suffix):
+                continue
+            with open(os.path.join(where, name), "rb") as f:
+                raw = f.read()
+            crc = int.from_bytes(raw[-4:], "little") if len(raw) >= 4 else None
+            if not raw.startswith(magic) or crc != zlib.crc32(raw[:-4]):
+                problems.append(f"{folder}/{name} damaged")
+    return "; ".join(problems) or None
 
 
 def read_rss_kb(pid):
@@ -211,6 +237,9 @@ def run_stage(stage, a):
         os.path.exists(os.path.join(data, RECORDS)) else None
     if damaged:
         records = (records + "; " if records else "") + "moved aside: " + ", ".join(damaged)
+    saved = check_saved_files(data)
+    if saved:
+        records = (records + "; " if records else "") + saved
 
     def growth_from(share):
         """MB per game hour from the first sample past `share` of the game time to the last."""
@@ -262,7 +291,7 @@ def main():
         results = list(pool.map(lambda s: run_stage(s, a), stages))
 
     head = ["stage", "game h", "wall s", "exit", "errors", "non-finite", "clears", "flicks",
-            "RSS start MB", "RSS end MB", "MB per h", "MB per h, 2nd half", "records"]
+            "RSS start MB", "RSS end MB", "MB per h", "MB per h, 2nd half", "saved files"]
     rows = []
     failed = False
     for r in results:
