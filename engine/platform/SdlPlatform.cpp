@@ -214,6 +214,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
         return nullptr;
     }
     p->impl_->videoUp = true;
+#ifndef __EMSCRIPTEN__ // a browser's one driver is its canvas
     // With no driver asked for, SDL falls back to drivers that show nothing
     // when the display named by DISPLAY or WAYLAND_DISPLAY does not answer.
     if (const char* asked = std::getenv("SDL_VIDEODRIVER"); !asked || !*asked) {
@@ -228,6 +229,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
             return nullptr;
         }
     }
+#endif
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
