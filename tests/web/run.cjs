@@ -5,6 +5,7 @@
 //   --site   the built page (default build/web/site)
 //   --port   where the test server listens (default 8091)
 //   --shots  write web-play.png and web-stage-select.png there
+//   --only   the groups to run, by function name, comma-separated
 // Exit code 0 when every check passes. Figures (fps, START to play) are printed, not checked.
 'use strict';
 const path = require('path');
@@ -232,10 +233,12 @@ async function desktopAndHiddenTab(browser, server, report) {
   at = Date.now();
   await page.evaluate(setHidden, true);
   const paused = await log.waitFor(/application paused/, 5000, at).catch(() => null);
+  const dialog = await log.waitFor(/interrupted during play/, 5000, at).catch(() => null);
   await page.evaluate(setHidden, false);
   const resumed = await log.waitFor(/application resumed/, 5000, at).catch(() => null);
-  report.check('a hidden tab pauses as a lost focus does, and resumes when shown', !!paused && !!resumed,
-    `${paused ? paused.text : 'no pause'}; ${resumed ? resumed.text : 'no resume'}`);
+  report.check('a hidden tab pauses as a lost focus does (the Go Title? dialog), and resumes when shown',
+    !!paused && !!dialog && !!resumed,
+    [paused, dialog, resumed].map((l) => (l ? l.text.replace(/^\d+ [\d.]+ trace: /, '') : 'missing')).join('; '));
   await context.close();
 }
 
@@ -271,7 +274,9 @@ async function pixelRatio(browser, server, report) {
   const report = new Report();
   const browser = await launch();
   console.log(`chromium ${browser.version()}, site ${site}`);
-  const groups = [refusedOptions, storageFailure, pixelRatio, desktopAndHiddenTab, playAndKeepRecord];
+  const only = arg('--only', '');
+  const groups = [refusedOptions, storageFailure, pixelRatio, desktopAndHiddenTab, playAndKeepRecord]
+    .filter((g) => !only || only.split(',').includes(g.name));
   for (const group of groups) {
     const server = await serve(site, port);
     const t0 = Date.now();
