@@ -13,9 +13,9 @@ inline constexpr int kStageFormatVersion = 1;
 // Bounds on a stage's size that keep its set-up and its frames within the
 // frame budget (data/stages/README.md gives the measurements). A stage file
 // larger than kMaxStageFileBytes is refused before it is parsed.
-inline constexpr int kMaxStageTowers = 40;
-inline constexpr int kMaxStageFigures = 20;
-inline constexpr int kMaxStagePulses = 20;
+inline constexpr int kMaxStageTowers = 24;
+inline constexpr int kMaxStageFigures = 12;
+inline constexpr int kMaxStagePulses = 12;
 inline constexpr std::size_t kMaxStageFileBytes = 1u << 20;
 
 // Checks `text` as the contents of the stage file `file`.
