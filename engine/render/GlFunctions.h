@@ -61,6 +61,9 @@ namespace qv {
       (GLuint i, GLint size, GLenum type, GLboolean norm, GLsizei stride, const void* ptr))        \
     X(void, VertexAttrib4f, (GLuint i, GLfloat x, GLfloat y, GLfloat z, GLfloat w))                \
     X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices))          \
+    X(void, DrawElementsInstanced,                                                                 \
+      (GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances))           \
+    X(void, VertexAttribDivisor, (GLuint index, GLuint divisor))                                   \
     X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                 \
     X(void, GenTextures, (GLsizei n, GLuint * t))                                                  \
     X(void, BindTexture, (GLenum target, GLuint t))                                                \

@@ -21,16 +21,22 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per instance: the model matrix's columns, then the normal matrix's.
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNormal0;
+layout(location = 8) in vec3 aNormal1;
+layout(location = 9) in vec3 aNormal2;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vColor = aColor;
     gl_Position = uViewProjection * world;
 }
@@ -152,6 +158,13 @@ struct MeshVertex {
     float color[4];
 };
 
+// One drawn copy of a mesh: where it stands and how its normals turn.
+struct Instance {
+    float model[16];
+    float normal[9];
+};
+constexpr GLuint kInstanceAttribute = 3; // 3..6 model columns, 7..9 normal columns
+
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     uint64_t revision = 0;
@@ -193,8 +206,8 @@ struct Renderer::Impl {
     // discard would cost the plain one the early depth test).
     struct MeshProgram {
         GLuint id = 0;
-        GLint model, normalMatrix, viewProjection, baseColor, emission, ambient, toSun, sunColor,
-            lit, eye, fog, fogColor, fadeZones, focus;
+        GLint viewProjection, baseColor, emission, ambient, toSun, sunColor, lit, eye, fog,
+            fogColor, fadeZones, focus;
     };
     MeshProgram plainMesh, fadedMesh;
     const MeshProgram* activeMesh = nullptr; // in use
@@ -224,7 +237,17 @@ struct Renderer::Impl {
     void collectGarbage();
     void setupMeshAttributes(bool colorArray);
     void setFrameUniforms(const RenderFrame& frame);
-    void drawMesh(const RenderFrame::MeshItem& item);
+    // Repeated meshes go out as one instanced draw per mesh and material.
+    struct Batch {
+        const RenderFrame::MeshItem* first; // its mesh and material
+        size_t instance = 0, count = 0;     // into `instances`
+    };
+    StreamBuffer instanceStream;
+    std::vector<Instance> instances;
+    void addInstance(const RenderFrame::MeshItem& item);
+    void uploadInstances();
+    void drawBatch(const Batch& b);
+    void setIdentityInstance();
     void drawLines(const std::vector<const RenderFrame::LineItem*>& items, Vec3 eye);
     void drawSky(const RenderFrame& frame);
 };
@@ -238,7 +261,7 @@ Renderer::Impl::~Impl() {
     }
     for (auto& [key, t] : textures)
         gl.DeleteTextures(1, &t.id);
-    for (StreamBuffer* s : {&lineStream, &overlayStream}) {
+    for (StreamBuffer* s : {&lineStream, &overlayStream, &instanceStream}) {
         gl.DeleteVertexArrays(1, &s->vao);
         gl.DeleteBuffers(1, &s->vbo);
         gl.DeleteBuffers(1, &s->ibo);
@@ -300,8 +323,6 @@ bool Renderer::Impl::buildMeshProgram(MeshProgram& p, const char* defines, std::
     p.id = compile(kMeshVertex, kMeshFragment, error, defines);
     if (!p.id) return false;
     auto u = [&](const char* name) { return gl.GetUniformLocation(p.id, name); };
-    p.model = u("uModel");
-    p.normalMatrix = u("uNormalMatrix");
     p.viewProjection = u("uViewProjection");
     p.baseColor = u("uBaseColor");
     p.emission = u("uEmission");
@@ -343,7 +364,7 @@ bool Renderer::Impl::init(std::string& error) {
     ou = {u(overlayProgram, "uScreen"), u(overlayProgram, "uTexture")};
 
     gl.GenVertexArrays(1, &emptyVao);
-    for (StreamBuffer* s : {&lineStream, &overlayStream}) {
+    for (StreamBuffer* s : {&lineStream, &overlayStream, &instanceStream}) {
         gl.GenVertexArrays(1, &s->vao);
         gl.GenBuffers(1, &s->vbo);
         gl.GenBuffers(1, &s->ibo);
@@ -433,6 +454,10 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
                            reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
     gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                            reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    for (GLuint i = 0; i < 7; ++i) {
+        gl.EnableVertexAttribArray(kInstanceAttribute + i);
+        gl.VertexAttribDivisor(kInstanceAttribute + i, 1);
+    }
     gl.BindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh->triangles().size());
     ++stats.uploads;
@@ -511,7 +536,30 @@ void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
     activeMesh = &plainMesh;
 }
 
-void Renderer::Impl::drawMesh(const RenderFrame::MeshItem& item) {
+void Renderer::Impl::addInstance(const RenderFrame::MeshItem& item) {
+    Instance in;
+    std::memcpy(in.model, &item.model[0][0], sizeof in.model);
+    glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    std::memcpy(in.normal, &n[0][0], sizeof in.normal);
+    instances.push_back(in);
+}
+
+void Renderer::Impl::uploadInstances() {
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceStream.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                  instances.data(), GL_STREAM_DRAW);
+}
+
+// Lines have no instances: their attributes read one fixed identity copy.
+void Renderer::Impl::setIdentityInstance() {
+    for (GLuint i = 0; i < 4; ++i)
+        gl.VertexAttrib4f(kInstanceAttribute + i, i == 0, i == 1, i == 2, i == 3);
+    for (GLuint i = 0; i < 3; ++i)
+        gl.VertexAttrib4f(kInstanceAttribute + 4 + i, i == 0, i == 1, i == 2, 0);
+}
+
+void Renderer::Impl::drawBatch(const Batch& b) {
+    const RenderFrame::MeshItem& item = *b.first;
     if (!item.mesh || item.mesh->triangles().empty()) return;
     GpuMesh* g = upload(item.mesh);
     if (!g) return;
@@ -530,16 +578,24 @@ void Renderer::Impl::drawMesh(const RenderFrame::MeshItem& item) {
     } else {
         gl.Enable(GL_CULL_FACE);
     }
-    glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    gl.UniformMatrix4fv(mu.model, 1, GL_FALSE, &item.model[0][0]);
-    gl.UniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     gl.Uniform4f(mu.baseColor, m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
     gl.Uniform3f(mu.emission, m.emission.r, m.emission.g, m.emission.b);
     gl.Uniform1f(mu.lit, m.unlit ? 0.0f : 1.0f);
     gl.BindVertexArray(g->vao);
-    gl.DrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceStream.vbo);
+    const size_t base = b.instance * sizeof(Instance);
+    for (GLuint i = 0; i < 4; ++i)
+        gl.VertexAttribPointer(kInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                               reinterpret_cast<const void*>(base + offsetof(Instance, model) +
+                                                             i * 4 * sizeof(float)));
+    for (GLuint i = 0; i < 3; ++i)
+        gl.VertexAttribPointer(kInstanceAttribute + 4 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                               reinterpret_cast<const void*>(base + offsetof(Instance, normal) +
+                                                             i * 3 * sizeof(float)));
+    gl.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
-    stats.triangles += g->indexCount / 3;
+    stats.triangles += g->indexCount / 3 * static_cast<int>(b.count);
 }
 
 void Renderer::Impl::drawLines(const std::vector<const RenderFrame::LineItem*>& items, Vec3 eye) {
@@ -552,10 +608,7 @@ void Renderer::Impl::drawLines(const std::vector<const RenderFrame::LineItem*>& 
     gl.Disable(GL_CULL_FACE);
     useMesh(plainMesh);
     const MeshProgram& mu = plainMesh;
-    const Mat4 identity(1.0f);
-    const glm::mat3 identity3(1.0f);
-    gl.UniformMatrix4fv(mu.model, 1, GL_FALSE, &identity[0][0]);
-    gl.UniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, &identity3[0][0]);
+    setIdentityInstance();
     gl.Uniform4f(mu.baseColor, 1, 1, 1, 1);
     gl.Uniform3f(mu.emission, 0, 0, 0);
     gl.Uniform1f(mu.lit, 0.0f);
@@ -678,23 +731,58 @@ void Renderer::drawScene(const RenderFrame& frame) {
             opaqueLines.push_back(&l);
         }
     }
-    // The cables first: the one under the runner crosses much of the screen.
-    r.drawLines(opaqueLines, eye);
+    // Copies of one mesh in one material are drawn together; the batches go
+    // out in the order of their nearest copy, each batch's copies nearest
+    // first.
     std::stable_sort(opaque.begin(), opaque.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [distance, m] : opaque)
-        r.drawMesh(*m);
-    if (s.drawSky) r.drawSky(frame); // leaves the depth test on, depth writes off
-
-    // Then the blended ones, farthest first, reading depth but not writing it.
+    std::vector<Impl::Batch> batches;
+    std::vector<std::vector<const RenderFrame::MeshItem*>> copies;
+    std::unordered_map<const Mesh*, std::vector<size_t>> batchesOf;
+    for (const auto& [distance, m] : opaque) {
+        std::vector<size_t>& same = batchesOf[m->mesh.get()];
+        auto b = std::find_if(same.begin(), same.end(),
+                              [&](size_t i) { return batches[i].first->material == m->material; });
+        size_t at = b != same.end() ? *b : batches.size();
+        if (at == batches.size()) {
+            batches.push_back({m, 0, 0});
+            copies.emplace_back();
+            same.push_back(at);
+        }
+        copies[at].push_back(m);
+    }
+    r.instances.clear();
+    for (size_t i = 0; i < batches.size(); ++i) {
+        batches[i].instance = r.instances.size();
+        batches[i].count = copies[i].size();
+        for (const RenderFrame::MeshItem* m : copies[i])
+            r.addInstance(*m);
+    }
+    // The blended ones farthest first, one at a time.
     std::stable_sort(blended.begin(), blended.end(),
                      [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
+    std::vector<Impl::Batch> blendedBatches;
+    for (const Blended& b : blended) {
+        if (!b.mesh) continue;
+        blendedBatches.push_back({b.mesh, r.instances.size(), 1});
+        r.addInstance(*b.mesh);
+    }
+    r.uploadInstances();
+
+    // The cables first: the one under the runner crosses much of the screen.
+    r.drawLines(opaqueLines, eye);
+    for (const Impl::Batch& b : batches)
+        r.drawBatch(b);
+    if (s.drawSky) r.drawSky(frame); // leaves the depth test on, depth writes off
+
+    // Then the blended ones, reading depth but not writing it.
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
+    size_t next = 0;
     for (const Blended& b : blended) {
         if (b.mesh) {
-            r.drawMesh(*b.mesh);
+            r.drawBatch(blendedBatches[next++]);
         } else {
             r.drawLines({b.line}, eye);
         }

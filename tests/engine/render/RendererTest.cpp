@@ -202,6 +202,37 @@ TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocus) {
     }
 }
 
+// Copies of one mesh in one material go out as a single draw, each copy in
+// its own place and size; another material makes a draw of its own.
+TEST_P(RendererTest, CopiesOfOneMeshDrawTogetherEachInItsOwnPlace) {
+    auto shared = std::make_shared<Mesh>(Mesh::box());
+    Material red, green;
+    red.unlit = green.unlit = true;
+    red.baseColor = Color{1, 0, 0, 1};
+    green.baseColor = Color{0, 1, 0, 1};
+    const Vec3 reds[] = {{-3, 1.5f, 12}, {0, 1.5f, 12}, {3, 1.5f, 12}, {0, -2, 10}};
+    for (const Vec3& p : reds) {
+        GameObject& g = world.createObject("red");
+        g.transform().setPosition(p);
+        g.transform().setLocalScale(Vec3(1.5f, 1, 1));
+        g.addComponent<MeshRenderer>(shared, red);
+    }
+    GameObject& g = world.createObject("green");
+    g.transform().setPosition(Vec3(-3, -2, 10));
+    g.addComponent<MeshRenderer>(shared, green);
+
+    Image img = window->frame();
+    for (const Vec3& p : reds)
+        EXPECT_LT(colorDistance(at(img, p), Color{1, 0, 0, 1}), 0.02f) << p.x << " " << p.y;
+    EXPECT_LT(colorDistance(at(img, Vec3(-3, -2, 10)), Color{0, 1, 0, 1}), 0.02f);
+    // Stretched 1.5 times along x: the edge 0.7 to the side is red, 0.8 is not.
+    EXPECT_LT(colorDistance(at(img, Vec3(3.7f, 1.5f, 11.5f)), Color{1, 0, 0, 1}), 0.02f);
+    EXPECT_GT(colorDistance(at(img, Vec3(3.85f, 1.5f, 11.5f)), Color{1, 0, 0, 1}), 0.3f);
+    // The sky, the red copies, the green one.
+    EXPECT_EQ(window->platform().renderer().stats().drawCalls, 3);
+    EXPECT_EQ(window->platform().renderer().stats().triangles, 5 * 12);
+}
+
 TEST_P(RendererTest, UiPassDrawsOnTopScaledFromReferenceUnits) {
     box(Vec3(0, 0, 5), Color{0, 1, 0, 1}, true, Vec3(10, 10, 1));
     GameObject& canvas = world.createObject("canvas");
