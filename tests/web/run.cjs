@@ -207,19 +207,18 @@ async function desktopAndHiddenTab(browser, server, report) {
   await log.waitFor(/view entered MainGame/, 10000).catch(() => null);
   await sleep(1000);
 
+  // Quick, as the touch swipe: a flick is over within 0.4 s of game time.
   let at = Date.now();
   await page.mouse.move(270, 600);
   await page.mouse.down();
-  for (let i = 1; i <= 6; i++) {
-    await page.mouse.move(270, 600 - i * 30);
-    await sleep(20);
-  }
+  await page.mouse.move(270, 510);
+  await page.mouse.move(270, 420);
   await page.mouse.up();
   const dragJump = await log.waitFor(/jump from slot/, 5000, at).catch(() => null);
   report.check('a mouse drag upward jumps', !!dragJump, dragJump ? dragJump.text : 'no jump');
 
   await log.waitFor(/landed on slot/, 5000, at).catch(() => null);
-  await sleep(500);
+  await sleep(1000);
   at = Date.now();
   await page.keyboard.press('ArrowDown');
   const keyJump = await log.waitFor(/jump from slot/, 5000, at).catch(() => null);
