@@ -120,7 +120,7 @@ void GhostCtrl::record(MainCtrl& main, StageCtrl& stage, PlayerCtrl& runner) {
     // The goal sample ends the run; one taken at the same clock gives way to it.
     if (goal && !recording_.samples.empty() && recording_.samples.back().time == now)
         recording_.samples.pop_back();
-    if (!recording_.samples.empty()) towersPassed(stage, recording_.samples.back(), s);
+    if (!recording_.samples.empty()) towersPassed(stage, recording_.samples.back(), s, goal);
     recording_.add(s);
     while (nextSample_ <= now + kSampleSlack)
         nextSample_ += GhostRun::kSampleInterval;
@@ -130,8 +130,8 @@ void GhostCtrl::record(MainCtrl& main, StageCtrl& stage, PlayerCtrl& runner) {
     }
 }
 
-void GhostCtrl::towersPassed(StageCtrl& stage, const GhostSample& before,
-                             const GhostSample& after) {
+void GhostCtrl::towersPassed(StageCtrl& stage, const GhostSample& before, const GhostSample& after,
+                             bool goal) {
     MainCtrl* main = MainCtrl::Instance(world());
     int last = std::min(stage.goalIndex, static_cast<int>(stage.accumulationDistance.size()) - 1);
     while (nextTower_ <= last) {
@@ -139,8 +139,14 @@ void GhostCtrl::towersPassed(StageCtrl& stage, const GhostSample& before,
                                     stage.accumulationDistance[static_cast<size_t>(nextTower_)]);
         if (!t) break;
         size_t k = static_cast<size_t>(nextTower_);
-        if (hasGhost_ && k < bestTowerTimes_.size() && bestTowerTimes_[k] && main)
-            showSplit(*main, nextTower_, *t - *bestTowerTimes_[k]);
+        std::optional<float> best = k < bestTowerTimes_.size() ? bestTowerTimes_[k] : std::nullopt;
+        // At the goal both clocks stopped there: the split is the difference
+        // of the clear times, as the clear view shows it.
+        if (goal && nextTower_ == stage.goalIndex) {
+            t = after.time;
+            best = best_.clearTime;
+        }
+        if (hasGhost_ && best && main) showSplit(*main, nextTower_, *t - *best);
         ++nextTower_;
     }
 }

@@ -70,7 +70,8 @@ public:
 private:
     void loadGhost(MainCtrl& main, StageCtrl& stage);
     void record(MainCtrl& main, StageCtrl& stage, PlayerCtrl& runner);
-    void towersPassed(StageCtrl& stage, const GhostSample& before, const GhostSample& after);
+    void towersPassed(StageCtrl& stage, const GhostSample& before, const GhostSample& after,
+                      bool goal);
     void showSplit(MainCtrl& main, int tower, float difference);
     void hideSplit(MainCtrl& main);
     void drawGhost(MainCtrl& main);

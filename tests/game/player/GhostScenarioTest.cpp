@@ -97,6 +97,9 @@ TEST(GhostScenario, AFasterRunReplacesTheGhostAndASlowerOneLeavesIt) {
     int difference = run.find("clear difference -", runs[1].from);
     ASSERT_GE(difference, 0);
     EXPECT_LT(difference, runs[1].to);
+    // The split at the goal tower is the difference the clear view shows.
+    const std::string& shown = run.lines[static_cast<size_t>(difference)].text;
+    EXPECT_EQ(ahead.substr(ahead.rfind(' ') + 1), shown.substr(shown.rfind(' ') + 1));
     EXPECT_EQ(run.count("ghost of stage 1 saved", runs[1].from, runs[1].to), 1);
 
     // Third: the second run's ghost races it and gets home first; behind at
