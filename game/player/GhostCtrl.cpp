@@ -139,14 +139,17 @@ void GhostCtrl::towersPassed(StageCtrl& stage, const GhostSample& before, const 
                                     stage.accumulationDistance[static_cast<size_t>(nextTower_)]);
         if (!t) break;
         size_t k = static_cast<size_t>(nextTower_);
-        std::optional<float> best = k < bestTowerTimes_.size() ? bestTowerTimes_[k] : std::nullopt;
+        float runner = *t;
+        bool known = k < bestTowerTimes_.size() && bestTowerTimes_[k].has_value();
+        float best = known ? *bestTowerTimes_[k] : 0.0f;
         // At the goal both clocks stopped there: the split is the difference
         // of the clear times, as the clear view shows it.
         if (goal && nextTower_ == stage.goalIndex) {
-            t = after.time;
+            runner = after.time;
             best = best_.clearTime;
+            known = true;
         }
-        if (hasGhost_ && best && main) showSplit(*main, nextTower_, *t - *best);
+        if (hasGhost_ && known && main) showSplit(*main, nextTower_, runner - best);
         ++nextTower_;
     }
 }

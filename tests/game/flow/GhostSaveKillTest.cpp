@@ -63,6 +63,8 @@ TEST(GhostSaveKill, AKilledSaveNeverLeavesATornFile) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
 
+        // Killed before the first save made the folder: nothing to look at.
+        if (!fs::exists(file.parent_path())) continue;
         // A temporary file left beside it: the kill came inside a save.
         for (const auto& entry : fs::directory_iterator(file.parent_path()))
             if (entry.path().filename().string().find(".tmp") != std::string::npos) {
