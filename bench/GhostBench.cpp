@@ -6,6 +6,7 @@
 //   - drawing the 3D frame with and without the ghost's meshes on Mesa's
 //     software rasteriser (SDL's offscreen driver);
 //   - the ghost file of a 70 s run: its size and the time to write and read it.
+#include "StageOnePlay.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/SdlPlatform.h"
@@ -62,17 +63,8 @@ struct StageOne {
 
     bool start(const std::string& dataDir) {
         world.system<qv::DataFolder>().setRoot(dataDir);
-        std::string error;
-        if (!registerGameContent(world, GameContentOptions{}, error)) return false;
-        world.loadSceneNow(kGameSceneName);
-        main = world.findObjectOfType<MainCtrl>();
-        for (int i = 0; i < 60 && !developmentStartStage(world, 1); ++i)
-            world.tick(kDt);
-        for (int i = 0; i < 600 && !(main->stage && main->inGameFlg); ++i)
-            world.tick(kDt);
-        if (!main->inGameFlg) return false;
-        for (int i = 0; i < 60; ++i)
-            world.tick(kDt);
+        main = startStageOnePlay(world);
+        if (!main) return false;
         auto* stage = main->stage->getComponent<StageCtrl>();
         player = stage->player->getComponent<PlayerCtrl>();
         ghost = stage->gameObject().getComponent<GhostCtrl>();

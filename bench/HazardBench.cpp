@@ -1,6 +1,7 @@
 // The hazards' own frame steps on the first play stage, a second into play:
 // the three walking figures (step, place on the cable, turn, weight) with
 // the runner's hit tests against them and the five pulses.
+#include "StageOnePlay.h"
 #include "engine/core/World.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
@@ -26,17 +27,8 @@ struct Hazards {
     std::vector<EnemyVoltCtrl*> pulses;
 
     bool start() {
-        std::string error;
-        if (!registerGameContent(world, GameContentOptions{}, error)) return false;
-        world.loadSceneNow(kGameSceneName);
-        MainCtrl* main = world.findObjectOfType<MainCtrl>();
-        for (int i = 0; i < 60 && !developmentStartStage(world, 1); ++i)
-            world.tick(kDt);
-        for (int i = 0; i < 600 && !(main->stage && main->inGameFlg); ++i)
-            world.tick(kDt);
-        if (!main->inGameFlg) return false;
-        for (int i = 0; i < 60; ++i)
-            world.tick(kDt);
+        MainCtrl* main = startStageOnePlay(world);
+        if (!main) return false;
         stage = main->stage->getComponent<StageCtrl>();
         player = stage->player->getComponent<PlayerCtrl>();
         for (auto& e : stage->enemys)
