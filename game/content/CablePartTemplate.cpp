@@ -8,6 +8,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/PhysicsLayers.h"
+#include "game/content/ShownWithCable.h"
 #include "game/content/UprightDecoration.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/CablePartCtrl.h"
@@ -92,12 +93,14 @@ qv::Template cablePartTemplate() {
             bird.transform().setLocalScale(qv::Vec3(1.0f / k));
             bird.addComponent<UprightDecoration>();
             bird.addComponent<qv::MeshRenderer>(birdMesh(), qv::Material{});
+            bird.addComponent<ShownWithCable>().line = &line;
             bird.setActive(false);
             qv::GameObject& ball = root.createChild("WarnBall");
             ball.transform().setLocalScale(qv::Vec3(1.0f / k));
             qv::Material orange;
             orange.baseColor = qv::Color{0.72f, 0.46f, 0.3f, 1};
             ball.addComponent<qv::MeshRenderer>(warnBallMesh(), orange);
+            ball.addComponent<ShownWithCable>().line = &line;
             ball.setActive(false);
             part.cablePartEffect = {&bird, &ball};
         }};

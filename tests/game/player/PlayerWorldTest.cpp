@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/UiText.h"
 #include "game/flow/Common.h"
 #include "game/flow/TimeFormat.h"
@@ -38,18 +39,28 @@ bool isReleased(CableCtrl& cable) {
     return cable.cablePos[0]->getComponent<qv::Rigidbody>()->useGravity();
 }
 
-// How many of the stage's cable part lines are drawn, and how many there are.
-std::pair<int, int> cableLinesDrawn(StageCtrl& stage) {
-    int drawn = 0, all = 0;
+// How many of the stage's cable part lines are drawn and how many there
+// are, and the same for the decorations switched on along them.
+struct CableLook {
+    int lines = 0, linesDrawn = 0, decorations = 0, decorationsDrawn = 0;
+};
+CableLook cableLook(StageCtrl& stage) {
+    CableLook look;
     for (const auto& tower : stage.powerTowers)
         for (int slot = 0; slot < 6; ++slot)
             for (const auto& part : cableAt(tower, slot)->cableParts) {
-                auto* line = part->getComponent<CablePartCtrl>()
-                                 ->cablePartLine->getComponent<qv::LineRenderer>();
-                ++all;
-                drawn += line->enabled() ? 1 : 0;
+                auto* pc = part->getComponent<CablePartCtrl>();
+                auto* line = pc->cablePartLine->getComponent<qv::LineRenderer>();
+                ++look.lines;
+                look.linesDrawn += line->enabled() ? 1 : 0;
+                for (const auto& d : pc->cablePartEffect)
+                    if (d->activeSelf()) {
+                        ++look.decorations;
+                        look.decorationsDrawn +=
+                            d->getComponent<qv::MeshRenderer>()->enabled() ? 1 : 0;
+                    }
             }
-    return {drawn, all};
+    return look;
 }
 
 int towerIndexOf(const qv::Ref<qv::GameObject>& tower) {
@@ -146,13 +157,18 @@ TEST(PlayerSetUp, HeldFacingTheNextTowerUntilPlayStartsThenTheCablesAndTheClockS
     qv::Vec3 facing = p.transform().forward();
     EXPECT_GT(glm::dot(glm::normalize(qv::Vec3(toNext.x, 0, toNext.z)), facing), 0.999f);
     EXPECT_FALSE(w.main().timePanel->activeSelf());
-    auto [drawn, all] = cableLinesDrawn(w.stage());
-    EXPECT_GT(all, 0);
-    EXPECT_EQ(drawn, 0) << "the cables are hidden while they settle";
+    CableLook settling = cableLook(w.stage());
+    EXPECT_GT(settling.lines, 0);
+    EXPECT_GT(settling.decorations, 0);
+    EXPECT_EQ(settling.linesDrawn, 0) << "the cables are hidden while they settle";
+    EXPECT_EQ(settling.decorationsDrawn, 0) << "and so are the birds and balls on them";
 
     ASSERT_TRUE(w.runUntilPlaying());
     EXPECT_EQ(w.countOf("info: ローディング終了のメッセージバスをUIに送信"), 1);
-    EXPECT_EQ(cableLinesDrawn(w.stage()), std::make_pair(all, all));
+    w.tick();
+    CableLook playing = cableLook(w.stage());
+    EXPECT_EQ(playing.linesDrawn, settling.lines);
+    EXPECT_EQ(playing.decorationsDrawn, settling.decorations);
     // Running on, the camera publishes the heading of its travel (still, it would read -180).
     w.tick(60);
     auto* travel = w.main().mainCamera->getComponent<CameraCtrl>();
