@@ -739,7 +739,10 @@ void Renderer::drawScene(const RenderFrame& frame) {
     std::vector<Impl::Batch> batches;
     std::vector<std::vector<const RenderFrame::MeshItem*>> copies;
     std::unordered_map<const Mesh*, std::vector<size_t>> batchesOf;
-    for (const auto& [distance, m] : opaque) {
+    for (const auto& entry : opaque) {
+        // A plain name, not a structured binding: the web build's clang 14
+        // cannot capture those in a lambda.
+        const RenderFrame::MeshItem* m = entry.second;
         std::vector<size_t>& same = batchesOf[m->mesh.get()];
         auto b = std::find_if(same.begin(), same.end(),
                               [&](size_t i) { return batches[i].first->material == m->material; });
