@@ -247,20 +247,27 @@ bool DataFolder::ensureFolder(std::string_view relative, std::string& error) con
     return true;
 }
 
-bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view bytes,
-                                 std::string& error) const {
-    std::string p = pathOf(relative);
-    if (p.empty()) {
+bool DataFolder::prepareWrite(std::string_view relative, std::string& path,
+                              std::string& error) const {
+    path = pathOf(relative);
+    if (path.empty()) {
         error = fmt::format("'{}' is not a path inside the data folder", relative);
         return false;
     }
     if (!mayWrite(error)) return false;
     std::error_code ec;
-    fs::create_directories(fs::path(p).parent_path(), ec);
+    fs::create_directories(fs::path(path).parent_path(), ec);
     if (ec) {
-        error = fmt::format("cannot create folder for {}: {}", p, ec.message());
+        error = fmt::format("cannot create folder for {}: {}", path, ec.message());
         return false;
     }
+    return true;
+}
+
+bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view bytes,
+                                 std::string& error) const {
+    std::string p;
+    if (!prepareWrite(relative, p, error)) return false;
     std::string tmp = p + kTempMark + std::string(kTempSuffix, 'X');
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -290,18 +297,8 @@ bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view byt
 
 bool DataFolder::appendFile(std::string_view relative, std::string_view bytes,
                             std::size_t rotateAtBytes, std::string& error) const {
-    std::string p = pathOf(relative);
-    if (p.empty()) {
-        error = fmt::format("'{}' is not a path inside the data folder", relative);
-        return false;
-    }
-    if (!mayWrite(error)) return false;
-    std::error_code ec;
-    fs::create_directories(fs::path(p).parent_path(), ec);
-    if (ec) {
-        error = fmt::format("cannot create folder for {}: {}", p, ec.message());
-        return false;
-    }
+    std::string p;
+    if (!prepareWrite(relative, p, error)) return false;
     struct stat st {};
     if (::lstat(p.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {

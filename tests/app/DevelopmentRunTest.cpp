@@ -55,10 +55,7 @@ bool isPng(const fs::path& p) {
 }
 
 size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
+    return test_support::occurrences(text, what);
 }
 
 } // namespace

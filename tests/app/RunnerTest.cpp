@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using test_support::occurrences;
 using test_support::readWholeFile;
 using test_support::runCapturingErrors;
 using test_support::TempDir;
@@ -77,17 +78,6 @@ TEST(Runner, MissingButtonEndsWithCode3) {
               std::string::npos)
         << r.errors;
 }
-
-namespace {
-
-size_t occurrences(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-} // namespace
 
 // Paths that are not what the option says are refused before the first frame.
 TEST(Runner, PathsThatAreNotWhatTheyClaimStopWithCode2) {

@@ -55,4 +55,11 @@ std::string readWholeFile(const fs::path& p) {
     return ss.str();
 }
 
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace test_support

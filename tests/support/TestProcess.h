@@ -35,4 +35,7 @@ ProcessResult runGameBinary(const std::string& args);
 
 std::string readWholeFile(const std::filesystem::path& p);
 
+// How many times `what` occurs in `text` (overlaps counted).
+size_t occurrences(const std::string& text, const std::string& what);
+
 } // namespace test_support

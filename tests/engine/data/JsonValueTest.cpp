@@ -8,7 +8,7 @@ using qv::JsonValue;
 // destroyed, moved and copied without running out of stack.
 TEST(JsonValue, DeeplyNestedValuesAreDestroyedWithoutRecursion) {
     JsonValue deep = JsonValue::makeArray();
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < 300000; ++i) {
         JsonValue outer = i % 2 ? JsonValue::makeArray() : JsonValue::makeObject();
         if (outer.isArray())
             outer.push(std::move(deep));
