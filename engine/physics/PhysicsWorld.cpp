@@ -787,7 +787,16 @@ struct PhysicsWorld::Impl {
                 body.setAngularVelocity(body.getAngularVelocity() +
                                         toBt(rb.pendingAngularVelocityChange_) *
                                             body.getAngularFactor());
+            capSpin(*b);
         }
+    }
+
+    // Cuts a spin faster than the body allows down to its limit, same axis.
+    static void capSpin(PhysicsBody& b) {
+        btVector3 w = b.body->getAngularVelocity();
+        float limit = b.rb->maxAngularVelocity();
+        float speed2 = w.length2();
+        if (speed2 > limit * limit) b.body->setAngularVelocity(w * (limit / std::sqrt(speed2)));
     }
 
     // Forces of the bodies in one simulation (they are cleared after each of its passes).
@@ -822,6 +831,7 @@ struct PhysicsWorld::Impl {
         parents.clear();
         for (PhysicsBody* b : simulated) {
             if (!b->addedDynamic) continue;
+            if (b->rb) capSpin(*b);
             const btTransform& t = b->body->getWorldTransform();
             Vec3 pos = fromBt(t.getOrigin());
             Quat rot = glm::normalize(fromBt(t.getRotation()));

@@ -50,6 +50,13 @@ public:
     Vec3 angularVelocity() const;
     void setAngularVelocity(Vec3 w);
 
+    // The fastest a dynamic body may spin, radians/s: faster spins from
+    // torques, impulses or the solver are cut to it at every step. A body that
+    // must spin faster (a wheel, a thrown stick) raises it.
+    static constexpr float kDefaultMaxAngularVelocity = 7.0f;
+    float maxAngularVelocity() const { return maxAngularVelocity_; }
+    void setMaxAngularVelocity(float w) { maxAngularVelocity_ = w > 0.0f ? w : 0.0f; }
+
     bool isKinematic() const { return kinematic_; }
     // Switching either way stops the body (velocities become zero).
     void setKinematic(bool kinematic);
@@ -126,6 +133,7 @@ private:
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
+    float maxAngularVelocity_ = kDefaultMaxAngularVelocity;
     int layer_ = 0;
     int solverIterations_ = 0;
     bool settleDamping_ = false;

@@ -68,6 +68,9 @@ qv::Template cablePartTemplate() {
             rb.setDrag(kCablePartDrag);
             rb.setAngularDrag(kCablePartAngularDrag);
             rb.setSettleDamping(true);
+            // A short link of a swinging chain turns fast; the cables' tuning
+            // (sag, settle time, the landing kick) was made without a spin limit.
+            rb.setMaxAngularVelocity(1000.0f);
             rb.setLayer(kLayerCable);
             root.addComponent<qv::BoxCollider>().setSize(qv::Vec3(0.1f, 1.0f, 0.1f));
             root.addComponent<qv::ConfigurableJoint>(); // a ball joint; CableCtrl hooks it up

@@ -63,7 +63,9 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     flash.color = qv::Color{1, 1, 0.86f, 0}; // a pale spark yellow, dark until a shock
     FlashingImage& flashing = flushImage.addComponent<FlashingImage>();
     flashing.duration = 1.0f;
-    flashing.span = 0.08f;
+    // Switches a little over every 1/6 s: at most three flashes a second, the
+    // common limit for players sensitive to flashing light.
+    flashing.span = 0.17f;
     flashing.alphaMax = 0.7f;
     flashing.image = &flash;
     qv::GameObject& flickGuide = canvas.createChild("FlickGuide");

@@ -160,6 +160,22 @@ float PlayerCtrl::slopeFactor(float velocity) {
     return velocity;
 }
 
+float PlayerCtrl::runHeading(qv::Vec2 step, float spanYaw, float speed) {
+    // The way the run goes: along the span, or back along it while running backward.
+    float travelYaw = speed < 0.0f ? spanYaw + 180.0f : spanYaw;
+    float len = glm::length(step);
+    if (len <= kMinHeadingStep) return travelYaw;
+    float r = travelYaw * qv::kDeg2Rad;
+    qv::Vec2 travel(std::sin(r), std::cos(r));
+    float along = glm::dot(step, travel);
+    // Only a step that goes mostly the way of the run says where the runner
+    // faces. The rest is the cable rocking under it (after a landing's kick it
+    // moves 0.006 to 0.022 a frame, sideways and down): facing that way would
+    // turn the runner round for a frame.
+    if (along * along < len * len * 0.5f || along <= 0.0f) return travelYaw;
+    return std::atan2(step.x, step.y) * qv::kRad2Deg;
+}
+
 float PlayerCtrl::runSpeed(float speed, float velocity, float deltaTime, float base) {
     return std::max(speed + velocity * deltaTime * base, 1.0f);
 }
@@ -467,17 +483,12 @@ void PlayerCtrl::runStep(StageCtrl& stage) {
         cable->calcCableWeit(posPercent, 1.0f, 0.0f);
     }
 
-    // Face the direction of travel. A step that hardly moves across the ground
-    // (the first after a landing or the start, or a cable rocking under the
-    // runner) has no direction worth the name: face along the span instead of
-    // snapping round for a frame.
+    // Face the direction of travel.
     transform().setPosition(posBuf);
     transform().setEulerAngles(qv::Vec3(0));
     qv::Vec3 m = playerModel ? playerModel->transform().eulerAngles() : qv::Vec3(0);
-    qv::Vec2 back(posBufOld.x - posBuf.x, posBufOld.z - posBuf.z);
-    float h = glm::length(back) > kMinHeadingStep
-                  ? std::atan2(back.x, back.y) * qv::kRad2Deg - 180.0f
-                  : spanHeading(currentPowerTower);
+    float h = runHeading(qv::Vec2(posBuf.x - posBufOld.x, posBuf.z - posBufOld.z),
+                         spanHeading(currentPowerTower), speed);
     transform().setEulerAngles(qv::Vec3(m.x, h, m.z));
 
     velocity = slopeFactor(stage.calcCableDistance2Velocity(moveActiveCableIndex, posDistance,

@@ -142,6 +142,10 @@ public:
     // The slope factor of a run step: never weaker than 1 either way.
     static float slopeFactor(float velocity);
     static float runSpeed(float speed, float velocity, float deltaTime, float baseSpeed);
+    // Yaw, degrees, the runner faces after a ground step `step` (x, z) on a span
+    // of yaw `spanYaw`: the step's own way when it goes mostly along the run,
+    // else the run's way (along the span, or back while `speed` is negative).
+    static float runHeading(qv::Vec2 step, float spanYaw, float speed);
 
     // Half a unit behind the root, on the line from `ahead` through it.
     static qv::Vec3 cameraTargetBehind(qv::Vec3 root, qv::Vec3 ahead);

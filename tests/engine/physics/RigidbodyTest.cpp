@@ -180,3 +180,29 @@ TEST(Rigidbody, DestroyingOrDeactivatingRemovesTheBody) {
     run(w, 0.1f);
     EXPECT_EQ(physics.simulatedBodyCount(), 1);
 }
+
+TEST(Rigidbody, SpinIsCutToTheBodysLimitAboutTheSameAxis) {
+    World w;
+    struct Case {
+        const char* what;
+        float limit; // 0: the default
+        Vec3 kick;   // a change of angular velocity, rad/s
+        float spin;  // after a step
+    } cases[] = {
+        {"a thrown figure's tumble", 0, Vec3(600, -800, 0), Rigidbody::kDefaultMaxAngularVelocity},
+        {"a spin under the limit", 0, Vec3(0, 3, 4), 5.0f},
+        {"a body that may spin faster", 50, Vec3(0, 0, 100), 50.0f},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        Rigidbody& rb = box(w, c.what, Vec3(x += 5, 10, 0));
+        rb.setUseGravity(false);
+        rb.setAngularDrag(0);
+        if (c.limit > 0) rb.setMaxAngularVelocity(c.limit);
+        rb.addTorque(c.kick, ForceMode::VelocityChange);
+        run(w, 1.0f / 60.0f);
+        Vec3 spin = rb.angularVelocity();
+        EXPECT_NEAR(glm::length(spin), c.spin, 1e-3f) << c.what;
+        EXPECT_NEAR(glm::dot(glm::normalize(spin), glm::normalize(c.kick)), 1.0f, 1e-4f) << c.what;
+    }
+}

@@ -245,3 +245,17 @@ TEST_F(Running, AfterTheGoalAHitsProtectionNeverEnds) {
     w.tick(400);
     EXPECT_TRUE(p.noDamageFlg);
 }
+
+TEST_F(Running, AKnockedOffRunnerTumblesNoFasterThanTheBodiesAllow) {
+    PlayerCtrl& p = w.player();
+    p.drop();
+    float fastest = 0.0f;
+    for (int f = 0; f < 150; ++f) {
+        w.tick();
+        if (!p.human_root_m) break;
+        for (auto* rb : p.playerModel->getComponentsInChildren<qv::Rigidbody>())
+            fastest = std::max(fastest, glm::length(rb->angularVelocity()));
+    }
+    EXPECT_GT(fastest, 1.0f) << "it does tumble";
+    EXPECT_LE(fastest, qv::Rigidbody::kDefaultMaxAngularVelocity + 1e-3f);
+}

@@ -234,3 +234,25 @@ TEST(Swing, AfterOneTurnThePendulumSwingsBackAndDiesDown) {
     // It settles into a slight trembling about upright, never a roll.
     EXPECT_LT(peak[9], 3.0f);
 }
+
+TEST(PlayerRules, TheRunnerFacesItsStepOnlyWhenTheStepGoesMostlyTheWayOfTheRun) {
+    // A span heading +Z (yaw 0); steps in ground units (x, z).
+    struct Case {
+        const char* what;
+        qv::Vec2 step;
+        float speed;
+        float yaw;
+    } cases[] = {
+        {"along the span", {0, 0.1f}, 6, 0},
+        {"a little off the span", {0.05f, 0.1f}, 6, 26.565f},
+        {"mostly sideways (the cable rocking)", {0.02f, 0.01f}, 6, 0},
+        {"backward while running forward", {0, -0.02f}, 6, 0},
+        {"too small to say", {0.003f, -0.003f}, 6, 0},
+        {"backward while running backward", {0.01f, -0.1f}, -6, 174.289f},
+        {"sideways while running backward", {0.02f, 0}, -6, 180},
+    };
+    for (const Case& c : cases) {
+        float yaw = PlayerCtrl::runHeading(c.step, 0.0f, c.speed);
+        EXPECT_NEAR(std::remainder(yaw - c.yaw, 360.0f), 0.0f, 1e-3f) << c.what;
+    }
+}

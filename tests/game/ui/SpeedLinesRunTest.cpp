@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,26 @@ TEST(ScreenEffectsInTheGame, TheSceneWiresFlashShakeAndLines) {
     EXPECT_EQ(lines->syuchusenParts.size(), 40u);
     for (auto& part : lines->syuchusenParts)
         EXPECT_TRUE(part);
+}
+
+TEST(ScreenEffectsInTheGame, TheShockFlashLightsAtMostThreeTimesInAnySecond) {
+    // The common limit for players sensitive to flashing light.
+    Game g(0);
+    auto* flash = MainCtrl::Instance(g.world)->flushImage->getComponent<FlashingImage>();
+    ASSERT_NE(flash, nullptr);
+    flash->Flashing();
+    std::vector<float> lit; // when the image came on, seconds after the start
+    bool on = false;
+    for (int frame = 1; frame <= 120; ++frame) {
+        g.world.tick(kDt);
+        bool now = flash->image->color.a > 0.0f;
+        if (now && !on) lit.push_back(static_cast<float>(frame) * kDt);
+        on = now;
+    }
+    EXPECT_FALSE(on) << "dark at the end";
+    ASSERT_GE(lit.size(), 2u) << "it still flashes";
+    for (size_t i = 3; i < lit.size(); ++i)
+        EXPECT_GE(lit[i] - lit[i - 3], 1.0f) << "four flashes within a second";
 }
 
 TEST(ScreenEffectsInTheGame, SpeedLinesShowOnTheFastStretchesAndFanOutFromTheView) {
