@@ -55,8 +55,9 @@ bool RenderSystem::buildFrame(RenderFrame& frame, float aspect) const {
                                       glm::length(Vec3(model[2]))});
         const float radius = local.radius * scale;
         if (!frustum.intersectsSphere(center, radius)) continue;
+        const Vec3 lodAt = m->lodOrigin ? Vec3(model * Vec4(*m->lodOrigin, 1.0f)) : center;
         const std::shared_ptr<const Mesh>& mesh =
-            m->lods().empty() ? m->mesh() : m->meshAt(glm::length(center - eye));
+            m->lods().empty() ? m->mesh() : m->meshAt(glm::length(lodAt - eye));
         if (!mesh) continue;
         frame.meshes.push_back({mesh, model, m->material});
         // A fade that cannot reach the mesh would only cost its pixels the

@@ -92,18 +92,24 @@ void main() {
 // A single triangle that covers the screen at the far plane, drawn after the
 // opaque meshes so that only the pixels they left show the sky; the fragment
 // shader turns its position back into a view direction.
+//
+// The view direction is worked out at the corners: the far plane's points
+// all share one w, so the direction to them is linear across the screen and
+// the pixels only normalise it.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+out vec3 vDir;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
@@ -113,9 +119,7 @@ uniform vec4 uSun;       // colour, on (0 or 1)
 uniform float uSunCos;   // cosine of the disc's angular radius
 out vec4 fragColor;
 void main() {
-    vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vDir);
     float e = 1.0 / max(uExponent, 0.01);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(uHorizon, uTop, pow(min(h, 1.0), e))
@@ -213,7 +217,7 @@ struct Renderer::Impl {
     const MeshProgram* activeMesh = nullptr; // in use
     GLuint skyProgram = 0, overlayProgram = 0;
     struct {
-        GLint inverseViewProjection, top, horizon, bottom, exponent, toSun, sun, sunCos;
+        GLint inverseViewProjection, eye, top, horizon, bottom, exponent, toSun, sun, sunCos;
     } su{};
     struct {
         GLint screen, texture;
@@ -354,6 +358,7 @@ bool Renderer::Impl::init(std::string& error) {
 
     auto u = [&](GLuint p, const char* name) { return gl.GetUniformLocation(p, name); };
     su = {u(skyProgram, "uInverseViewProjection"),
+          u(skyProgram, "uEye"),
           u(skyProgram, "uTop"),
           u(skyProgram, "uHorizon"),
           u(skyProgram, "uBottom"),
@@ -634,6 +639,8 @@ void Renderer::Impl::drawSky(const RenderFrame& frame) {
     gl.UseProgram(skyProgram);
     activeMesh = nullptr;
     gl.UniformMatrix4fv(su.inverseViewProjection, 1, GL_FALSE, &inverse[0][0]);
+    const Vec3& eye = frame.camera.position;
+    gl.Uniform3f(su.eye, eye.x, eye.y, eye.z);
     gl.Uniform3f(su.top, sky.top.r, sky.top.g, sky.top.b);
     gl.Uniform3f(su.horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
     gl.Uniform3f(su.bottom, sky.bottom.r, sky.bottom.g, sky.bottom.b);

@@ -33,8 +33,13 @@ constexpr qv::ViewFade kTowerFade{true, 2.0f, 0.7f, 0.0f, 1.0f};
 struct Prepared {
     StageData data;
     StageTemplateOptions options;
-    // By tower, then by detail level (full, thin, bare).
-    std::vector<std::array<std::shared_ptr<const qv::Mesh>, 3>> towerMeshes;
+    // Each tower's steel: the full one in parts, the lighter ones whole.
+    struct Tower {
+        std::vector<std::shared_ptr<const qv::Mesh>> parts;
+        std::shared_ptr<const qv::Mesh> thin, bare;
+        qv::Vec3 middle{0};
+    };
+    std::vector<Tower> towers; // by tower
     std::array<std::shared_ptr<const qv::Mesh>, 3> insulators;
     std::shared_ptr<const LandscapeMeshes> land;
 };
@@ -72,10 +77,20 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
         PowerTowerCtrl& pt = t.addComponent<PowerTowerCtrl>();
         pt.distance.assign(6, 0.0f);
         if (p.options.visuals) {
-            const auto& levels = p.towerMeshes[static_cast<size_t>(k)];
-            auto& body = t.createChild("Steel").addComponent<qv::MeshRenderer>(levels[0], steel);
-            body.addLod(kTowerThinFrom, levels[1]);
-            body.addLod(kTowerBareFrom, levels[2]);
+            // Near, the tower in parts; from afar, the whole lighter tower.
+            // All of them change detail at the same distance from its middle.
+            const Prepared::Tower& tower = p.towers[static_cast<size_t>(k)];
+            qv::GameObject& body = t.createChild("Steel");
+            for (const auto& part : tower.parts) {
+                auto& r = body.addComponent<qv::MeshRenderer>(part, steel);
+                r.lodOrigin = tower.middle;
+                r.addLod(kTowerThinFrom, nullptr);
+            }
+            auto& far = body.addComponent<qv::MeshRenderer>(tower.thin, steel);
+            far.lodOrigin = tower.middle;
+            far.addLod(0.0f, nullptr);
+            far.addLod(kTowerThinFrom, tower.thin);
+            far.addLod(kTowerBareFrom, tower.bare);
             auto& strings =
                 t.createChild("Insulators").addComponent<qv::MeshRenderer>(p.insulators[0], glaze);
             strings.addLod(kInsulatorThinFrom, p.insulators[1]);
@@ -142,12 +157,16 @@ qv::Template stageTemplate(const StageData& stage, StageTemplateOptions options)
     if (options.visuals) {
         scatterDecoration(p->data);
         const TowerDetail levels[3] = {TowerDetail::Full, TowerDetail::Thin, TowerDetail::Bare};
-        std::map<float, std::array<std::shared_ptr<const qv::Mesh>, 3>> byHeight;
+        std::map<float, Prepared::Tower> byHeight;
         for (const qv::Vec3& t : p->data.towers) {
-            auto& meshes = byHeight[t.y];
-            for (size_t i = 0; i < 3; ++i)
-                if (!meshes[i]) meshes[i] = towerMesh(p->data.anchors, t.y, levels[i]);
-            p->towerMeshes.push_back(meshes);
+            Prepared::Tower& tower = byHeight[t.y];
+            if (!tower.thin) {
+                tower.parts = towerParts(p->data.anchors, t.y);
+                tower.thin = towerMesh(p->data.anchors, t.y, TowerDetail::Thin);
+                tower.bare = towerMesh(p->data.anchors, t.y, TowerDetail::Bare);
+                tower.middle = tower.thin->boundingSphere().center;
+            }
+            p->towers.push_back(tower);
         }
         for (size_t i = 0; i < 3; ++i)
             p->insulators[i] = insulatorMesh(p->data.anchors, levels[i]);

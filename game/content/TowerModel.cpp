@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -101,34 +102,43 @@ void panel(qv::Mesh& m, const Profile& p, float y0, float y1, TowerDetail detail
     }
 }
 
-qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight, TowerDetail detail) {
-    qv::Mesh m;
+// The tower in parts: the body in sections about four units tall, each
+// panel of the head, the peak and each cross arm.
+std::vector<qv::Mesh> buildTowerParts(const StageData::Anchor (&anchors)[6], float baseHeight,
+                                      TowerDetail detail) {
+    std::vector<qv::Mesh> parts(1);
     Profile p = profileOf(anchors, baseHeight);
     // The body below the arms, in panels about as tall as they are wide.
-    float y = p.baseY;
+    float y = p.baseY, sectionFrom = p.baseY;
     while (y < p.waistY - 0.01f) {
         float h = std::max(1.6f, 1.3f * p.at(y));
         float next = std::min(p.waistY, y + h);
         if (p.waistY - next < 0.8f) next = p.waistY;
-        panel(m, p, y, next, detail);
+        if (y - sectionFrom >= 4.0f) {
+            parts.emplace_back();
+            sectionFrom = y;
+        }
+        panel(parts.back(), p, y, next, detail);
         y = next;
     }
     // The head that carries the arms.
     int headPanels = std::max(2, static_cast<int>(std::round((p.headY - p.waistY) / 1.6f)));
     for (int i = 0; i < headPanels; ++i)
-        panel(m, p, p.waistY + (p.headY - p.waistY) * i / headPanels,
+        panel(parts.emplace_back(), p, p.waistY + (p.headY - p.waistY) * i / headPanels,
               p.waistY + (p.headY - p.waistY) * (i + 1) / headPanels, detail);
     // The peak.
+    qv::Mesh& peak = parts.emplace_back();
     qv::Vec3 tip(0, p.topY, 0);
     float w = p.headW;
     qv::Vec3 c[4] = {{w, p.headY, w}, {-w, p.headY, w}, {-w, p.headY, -w}, {w, p.headY, -w}};
     for (int i = 0; i < 4; ++i) {
-        beam(m, c[i], tip, kBeam * 1.3f, detail);
-        beam(m, c[i], c[(i + 1) % 4], kBeam, detail);
+        beam(peak, c[i], tip, kBeam * 1.3f, detail);
+        beam(peak, c[i], c[(i + 1) % 4], kBeam, detail);
     }
     // A cross arm for every anchor: two chords from the tower face out to a
     // point above the anchor, braced.
     for (const auto& a : anchors) {
+        qv::Mesh& m = parts.emplace_back();
         float armY = a.y + kInsulator;
         float side = a.x > 0 ? 1.0f : -1.0f;
         float face = p.at(armY);
@@ -146,6 +156,13 @@ qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight, Tow
         beam(m, rootFrontHigh, mid, kBeam * 0.6f, detail);
         beam(m, rootBackHigh, mid, kBeam * 0.6f, detail);
     }
+    return parts;
+}
+
+qv::Mesh buildTower(const StageData::Anchor (&anchors)[6], float baseHeight, TowerDetail detail) {
+    qv::Mesh m;
+    for (const qv::Mesh& part : buildTowerParts(anchors, baseHeight, detail))
+        m.append(part);
     return m.flatShaded();
 }
 
@@ -176,6 +193,14 @@ qv::Mesh buildInsulators(const StageData::Anchor (&anchors)[6], TowerDetail deta
 std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight,
                                           TowerDetail detail) {
     return std::make_shared<const qv::Mesh>(buildTower(anchors, baseHeight, detail));
+}
+
+std::vector<std::shared_ptr<const qv::Mesh>> towerParts(const StageData::Anchor (&anchors)[6],
+                                                        float baseHeight) {
+    std::vector<std::shared_ptr<const qv::Mesh>> out;
+    for (const qv::Mesh& part : buildTowerParts(anchors, baseHeight, TowerDetail::Full))
+        out.push_back(std::make_shared<const qv::Mesh>(part.flatShaded()));
+    return out;
 }
 
 std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6],

@@ -8,6 +8,7 @@
 #include "game/content/StageData.h"
 
 #include <memory>
+#include <vector>
 
 //
 // Detail levels for towers seen from afar: Thin builds every member as a
@@ -23,6 +24,11 @@ constexpr float kInsulatorBareFrom = 60.0f;
 
 std::shared_ptr<const qv::Mesh> towerMesh(const StageData::Anchor (&anchors)[6], float baseHeight,
                                           TowerDetail detail = TowerDetail::Full);
+// The full tower in parts (body sections, head panels, peak, arms) that
+// together make towerMesh(..., Full): near the camera each part fades or
+// stays on its own, so a fading tower costs only the parts that fade.
+std::vector<std::shared_ptr<const qv::Mesh>> towerParts(const StageData::Anchor (&anchors)[6],
+                                                        float baseHeight);
 // The insulator strings, drawn apart from the steel (they are glazed).
 std::shared_ptr<const qv::Mesh> insulatorMesh(const StageData::Anchor (&anchors)[6],
                                               TowerDetail detail = TowerDetail::Full);

@@ -96,6 +96,26 @@ TEST(RenderSystem, CullsWhatTheCameraCannotSeeAndPicksDetailByDistance) {
         g.setActive(false);
     }
 
+    // Detail measured from a shared point instead of the mesh's own middle:
+    // a part 25 units beyond its object still changes detail with it.
+    auto offset = std::make_shared<Mesh>(Mesh::box(Vec3(2)));
+    std::vector<Vec3> moved = offset->positions();
+    for (Vec3& p : moved)
+        p.z += 25.0f;
+    offset->setPositions(moved);
+    GameObject& part = w.createObject("part");
+    part.transform().setPosition(Vec3(0, 0, 5));
+    auto& r = part.addComponent<MeshRenderer>(offset);
+    r.addLod(20, simple);
+    for (bool shared : {false, true}) {
+        if (shared) r.lodOrigin = Vec3(0);
+        RenderFrame f;
+        w.system<RenderSystem>().buildFrame(f, 1.0f);
+        ASSERT_EQ(f.meshes.size(), 1u);
+        EXPECT_EQ(f.meshes[0].mesh.get(), shared ? offset.get() : simple.get());
+    }
+    part.setActive(false);
+
     // A line is culled by the box around its points.
     auto& line = w.createObject("line").addComponent<LineRenderer>();
     line.useWorldSpace = true;

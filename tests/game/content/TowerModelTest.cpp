@@ -1,5 +1,6 @@
 // The towers' detail levels: each lighter level has fewer triangles and stays
-// inside the full tower's bounds (the renderer culls every level by those).
+// inside the full tower's bounds (the renderer culls every level by those),
+// and the parts drawn near the camera make up the full tower.
 #include "game/content/TowerModel.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ TEST(TowerModel, LighterLevelsHaveFewerTrianglesWithinTheFullBounds) {
     auto bare = towerMesh(kAnchors, 3.0f, TowerDetail::Bare);
     expectLighterAndInside(*full, *thin, "thin tower");
     expectLighterAndInside(*thin, *bare, "bare tower");
+    // Near, the tower is drawn in parts: together they are the full tower.
+    int partTriangles = 0;
+    for (const auto& part : towerParts(kAnchors, 3.0f))
+        partTriangles += part->triangleCount();
+    EXPECT_EQ(partTriangles, full->triangleCount());
     auto strings = insulatorMesh(kAnchors, TowerDetail::Full);
     auto coarse = insulatorMesh(kAnchors, TowerDetail::Thin);
     auto stick = insulatorMesh(kAnchors, TowerDetail::Bare);
