@@ -40,6 +40,17 @@ World::~World() {
 
 // ---------------------------------------------------------------- the frame
 
+World::ClockState World::clockState() const {
+    return {time_.time, time_.unscaledTime, fixedAccumulator_, time_.timeScale};
+}
+
+void World::restoreClock(const ClockState& c) {
+    time_.time = c.time;
+    time_.unscaledTime = c.unscaledTime;
+    fixedAccumulator_ = c.fixedAccumulator;
+    setTimeScale(c.timeScale);
+}
+
 void World::tick(float realDt) {
     ++time_.frameCount;
 

@@ -44,6 +44,16 @@ public:
 
     // ---- The frame
     void tick(float realDt);
+    // The frame clock between two frames: what a replay stores at its start
+    // and puts back, so fixed steps fall on the same frames as in the run.
+    struct ClockState {
+        double time = 0.0;
+        double unscaledTime = 0.0;
+        double fixedAccumulator = 0.0;
+        float timeScale = 1.0f;
+    };
+    ClockState clockState() const;
+    void restoreClock(const ClockState& c);
     const Time& time() const { return time_; }
     void setTimeScale(float s) { time_.timeScale = s < 0.0f ? 0.0f : s; }
     float timeScale() const { return time_.timeScale; }

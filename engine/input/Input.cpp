@@ -5,6 +5,8 @@
 namespace qv {
 
 void Input::beginFrame() {
+    arrived_.swap(arriving_);
+    arriving_.clear();
     mouseDown_.fill(false);
     mouseUp_.fill(false);
     keyDown_.fill(false);

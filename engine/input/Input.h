@@ -49,13 +49,21 @@ public:
     static constexpr int kMouseButtons = 3;
 
     // Backend side.
-    void queueEvent(const InputEvent& e) { queue_.push_back(e); }
+    void queueEvent(const InputEvent& e) {
+        queue_.push_back(e);
+        arriving_.push_back(e);
+    }
     void setScreenSize(int width, int height) {
         screenWidth_ = width;
         screenHeight_ = height;
     }
     // Frame step 1: applies queued events to this frame's state.
     void beginFrame();
+
+    // The events that arrived for this frame (queued since the previous frame
+    // began), in arrival order, whether or not they were held over. Queuing
+    // exactly these before the same frame makes the same input state.
+    const std::vector<InputEvent>& frameEvents() const { return arrived_; }
 
     // Game side.
     int screenWidth() const { return screenWidth_; }
@@ -81,6 +89,7 @@ private:
     bool apply(const InputEvent& e);
 
     std::deque<InputEvent> queue_;
+    std::vector<InputEvent> arriving_, arrived_;
     int screenWidth_ = 540, screenHeight_ = 960;
 
     Vec2 mousePosition_{0, 0};

@@ -232,6 +232,7 @@ bool DataFolder::readFile(std::string_view relative, std::string& out, std::stri
 }
 
 bool DataFolder::ensureFolder(std::string_view relative, std::string& error) const {
+    if (writesDiscarded_) return true;
     std::string p = relative.empty() ? root_ : pathOf(relative);
     if (p.empty()) {
         error = fmt::format("'{}' is not a path inside the data folder", relative);
@@ -254,6 +255,10 @@ bool DataFolder::prepareWrite(std::string_view relative, std::string& path,
         error = fmt::format("'{}' is not a path inside the data folder", relative);
         return false;
     }
+    if (writesDiscarded_) {
+        path.clear(); // a replay: the caller writes nothing
+        return true;
+    }
     if (!mayWrite(error)) return false;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -268,6 +273,7 @@ bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view byt
                                  std::string& error) const {
     std::string p;
     if (!prepareWrite(relative, p, error)) return false;
+    if (p.empty()) return true;
     std::string tmp = p + kTempMark + std::string(kTempSuffix, 'X');
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -299,6 +305,7 @@ bool DataFolder::appendFile(std::string_view relative, std::string_view bytes,
                             std::size_t rotateAtBytes, std::string& error) const {
     std::string p;
     if (!prepareWrite(relative, p, error)) return false;
+    if (p.empty()) return true;
     struct stat st {};
     if (::lstat(p.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
@@ -338,6 +345,10 @@ bool DataFolder::appendFile(std::string_view relative, std::string_view bytes,
 
 bool DataFolder::moveAside(std::string_view relative, std::string& newRelative,
                            std::string& error) const {
+    if (writesDiscarded_) {
+        newRelative = std::string(relative);
+        return true;
+    }
     std::string p = pathOf(relative);
     if (p.empty()) {
         error = fmt::format("'{}' is not a path inside the data folder", relative);

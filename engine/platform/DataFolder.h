@@ -39,6 +39,12 @@ public:
     void setRoot(std::string root) { root_ = std::move(root); }
     const std::string& root() const { return root_; }
 
+    // Watching or checking a replay must leave the player's folder as it was:
+    // with writes discarded, files are still read, while writes, folders and
+    // moves aside report success and touch nothing.
+    void setWritesDiscarded(bool discarded) { writesDiscarded_ = discarded; }
+    bool writesDiscarded() const { return writesDiscarded_; }
+
     // Absolute path of a relative one; empty if `relative` is absolute or climbs out ("..").
     std::string pathOf(std::string_view relative) const;
 
@@ -94,6 +100,7 @@ private:
     std::string savingOffReason_;
     Claim claimed_ = Claim::Ready;
     int lockFd_ = -1;
+    bool writesDiscarded_ = false;
 };
 
 } // namespace qv

@@ -344,8 +344,12 @@ bool SdlPlatform::runFrame() {
         if (e.type == PlatformEvent::Type::SizeChanged) updateSize();
         events_->translate(e, out);
     }
-    for (const InputEvent& ie : out.input)
-        world_->input().queueEvent(ie);
+    for (const InputEvent& ie : out.input) {
+        if (inputSink_)
+            inputSink_(ie);
+        else
+            world_->input().queueEvent(ie);
+    }
     if (out.paused) {
         world_->setApplicationPaused(*out.paused);
         if (AudioSystem* a = world_->findSystem<AudioSystem>()) a->setPaused(*out.paused);
@@ -362,7 +366,10 @@ bool SdlPlatform::runFrame() {
                       static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
     t = SDL_GetPerformanceCounter();
-    world_->tick(static_cast<float>(dt));
+    if (frameDriver_)
+        frameDriver_(static_cast<float>(dt));
+    else
+        world_->tick(static_cast<float>(dt));
     timing_.tick = msSince(t);
 
     const bool minimized = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED;

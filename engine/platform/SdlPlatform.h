@@ -10,6 +10,7 @@
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace qv {
 
 class EventTranslator;
 class World;
+struct InputEvent;
 
 class SdlPlatform {
 public:
@@ -39,6 +41,14 @@ public:
     // Frames until the window closes; the exit code (0).
     int run();
     void requestQuit() { quit_ = true; }
+
+    // Watching a replay: the window's own input goes to `sink` instead of the
+    // world, and `driver` runs the world's frames (any number, any frame
+    // times) in place of one World::tick with the real time since the last.
+    using InputSink = std::function<void(const InputEvent&)>;
+    using FrameDriver = std::function<void(float realDt)>;
+    void setInputSink(InputSink sink) { inputSink_ = std::move(sink); }
+    void setFrameDriver(FrameDriver driver) { frameDriver_ = std::move(driver); }
 
     int drawableWidth() const { return drawW_; }
     int drawableHeight() const { return drawH_; }
@@ -82,6 +92,8 @@ private:
         double tick = 0, prepare = 0, draw = 0, present = 0;
         uint64_t since = 0;
     } drawn_;
+    InputSink inputSink_;
+    FrameDriver frameDriver_;
 };
 
 } // namespace qv

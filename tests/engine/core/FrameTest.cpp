@@ -181,3 +181,43 @@ TEST(Frame, RandomRangesIncludeBothEndsAndReseed) {
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(a.rangeFloat(3, 4), b.rangeFloat(3, 4));
 }
+
+TEST(Frame, RandomComesBackFromItsSeedAndDrawCount) {
+    Random r(5);
+    for (int i = 0; i < 37; ++i) {
+        r.rangeInt(-15, 14);
+        r.rangeFloat(0.1f, 0.9f);
+    }
+    Random copy;
+    copy.restore(r.seed(), r.draws());
+    EXPECT_EQ(copy.draws(), r.draws());
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(copy.rangeInt(0, 1000), r.rangeInt(0, 1000)) << i;
+        EXPECT_EQ(copy.rangeFloat(-180, 180), r.rangeFloat(-180, 180)) << i;
+    }
+    r.setSeed(9);
+    EXPECT_EQ(r.seed(), 9);
+    EXPECT_EQ(r.draws(), 0u) << "a new seed counts from zero";
+}
+
+TEST(Frame, AClockPutBackStepsOnTheSameFrames) {
+    // Uneven window frames leave part of a fixed step over; two worlds given
+    // the same clock and frame times step in the same frames.
+    World a;
+    Counter& ca = a.system<Counter>();
+    for (float dt : {0.013f, 0.021f, 0.009f})
+        a.tick(dt);
+    a.setTimeScale(0.5f);
+    World b;
+    Counter& cb = b.system<Counter>();
+    b.tick(1.0f / 60);
+    b.restoreClock(a.clockState());
+    EXPECT_EQ(b.time().time, a.time().time);
+    EXPECT_EQ(b.timeScale(), 0.5f);
+    int sa = ca.steps, sb = cb.steps;
+    for (float dt : {0.017f, 0.031f, 0.012f, 0.02f}) {
+        a.tick(dt);
+        b.tick(dt);
+        EXPECT_EQ(ca.steps - sa, cb.steps - sb) << dt;
+    }
+}

@@ -114,3 +114,30 @@ TEST(Input, KeysAndNames) {
     EXPECT_EQ(keyFromName("kp"), Key::Unknown);
     EXPECT_EQ(keyFromName("f13"), Key::Unknown);
 }
+
+TEST(Input, FrameEventsAreWhatArrivedForTheFrameHeldOverOrNot) {
+    // Queuing a frame's events again, frame by frame, makes the same input:
+    // a recorded run is played back that way.
+    std::vector<std::vector<InputEvent>> frames = {
+        {ev(T::MouseMove, {5, 5}), ev(T::MouseDown, {10, 20}), ev(T::MouseMove, {40, 20}),
+         ev(T::MouseUp, {50, 20})},
+        {},
+        {ev(T::TouchDown, {1, 2}, 3), key(T::KeyDown, Key::Space)},
+        {ev(T::TouchUp, {9, 2}, 3), key(T::KeyUp, Key::Space)},
+    };
+    Input live, again;
+    for (const auto& f : frames) {
+        for (const auto& e : f)
+            live.queueEvent(e);
+        live.beginFrame();
+        ASSERT_EQ(live.frameEvents().size(), f.size());
+        for (const auto& e : live.frameEvents())
+            again.queueEvent(e);
+        again.beginFrame();
+        EXPECT_EQ(again.mousePosition(), live.mousePosition());
+        EXPECT_EQ(again.mouseButtonDown(0), live.mouseButtonDown(0));
+        EXPECT_EQ(again.mouseButtonUp(0), live.mouseButtonUp(0));
+        EXPECT_EQ(again.touchCount(), live.touchCount());
+        EXPECT_EQ(again.keyDown(Key::Space), live.keyDown(Key::Space));
+    }
+}

@@ -198,3 +198,23 @@ TEST_F(StoreFixture, CrlfLineEndsAreRead) {
     EXPECT_EQ(s.getFloat("time_1"), 80.0f);
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
+
+TEST_F(StoreFixture, WithWritesDiscardedTheFolderStaysAsItWas) {
+    // Watching a replay reads the player's records and changes nothing there,
+    // not even a damaged file.
+    writeRaw("garbage\n");
+    auto w = newWorld();
+    w->system<DataFolder>().setWritesDiscarded(true);
+    auto& s = w->system<KeyValueStore>();
+    EXPECT_FALSE(s.hasKey("time_0"));
+    s.setFloat("time_0", 42);
+    EXPECT_TRUE(s.save());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{KeyValueStore::kFileName});
+    std::ifstream in(dir / KeyValueStore::kFileName);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "garbage\n");
+    EXPECT_TRUE(w->system<DataFolder>().ensureFolder("replays", lines.emplace_back()));
+    EXPECT_FALSE(fs::exists(dir / "replays"));
+}
