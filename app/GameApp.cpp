@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/InputScript.h"
+#include "app/ReplayPlayer.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/World.h"
 #include "engine/demo/DemoScene.h"
@@ -17,7 +18,9 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 
@@ -106,6 +109,20 @@ int runGame(const Options& o, std::ostream& err) {
             return 2;
         }
     }
+    std::optional<ReplayFile> replay;
+    if (!o.replayFile.empty()) {
+        std::string bytes, error;
+        ReplayFile file;
+        if (!qv::DataFolder::readOutsideFile(o.replayFile, bytes, error)) {
+            err << fmt::format("quorvane: cannot read replay {}: {}\n", o.replayFile, error);
+            return 2;
+        }
+        if (!ReplayFile::parse(bytes, file, error)) {
+            err << fmt::format("quorvane: replay {}: {}\n", o.replayFile, error);
+            return 2;
+        }
+        replay = std::move(file);
+    }
     std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
         std::string problem = logFileProblem(o.logFile);
@@ -133,7 +150,14 @@ int runGame(const Options& o, std::ostream& err) {
     qv::World world;
     qv::DataFolder& dataFolder = world.system<qv::DataFolder>();
     if (!o.dataDir.empty()) dataFolder.setRoot(o.dataDir);
-    world.input().setScreenSize(o.screenWidth, o.screenHeight);
+    if (replay) {
+        // The run's own screen, so that its presses land where they did; and
+        // nothing of the playback reaches the player's records.
+        world.input().setScreenSize(replay->screenWidth, replay->screenHeight);
+        dataFolder.setWritesDiscarded(true);
+    } else {
+        world.input().setScreenSize(o.screenWidth, o.screenHeight);
+    }
     world.log().setTraceEnabled(o.trace);
     if (o.seed) world.random().setSeed(*o.seed);
 
@@ -176,7 +200,8 @@ int runGame(const Options& o, std::ostream& err) {
     // frame. One named on the command line must work; the default one may
     // fail, and the game then plays with saving off.
     std::string error;
-    qv::DataFolder::Claim claim = dataFolder.claim(error);
+    // A replay writes nothing, so it leaves the folder to a game being played.
+    qv::DataFolder::Claim claim = replay ? qv::DataFolder::Claim::Ready : dataFolder.claim(error);
     if (claim == qv::DataFolder::Claim::Unusable && !o.dataDir.empty()) {
         err << fmt::format("quorvane: --data-dir: {}\n", error);
         return 2;
@@ -199,6 +224,13 @@ int runGame(const Options& o, std::ostream& err) {
         qv::WindowOptions wo;
         wo.width = o.windowWidth;
         wo.height = o.windowHeight;
+        if (replay) {
+            wo.title = "Quorvane replay: " + o.replayFile;
+            if (!o.windowGiven) {
+                wo.width = replay->screenWidth;
+                wo.height = replay->screenHeight;
+            }
+        }
         wo.fullscreen = o.fullscreen;
         platform = qv::SdlPlatform::open(wo, world, error);
         if (!platform) {
@@ -217,6 +249,27 @@ int runGame(const Options& o, std::ostream& err) {
         qv::DemoScene::load(world);
     else
         world.loadSceneNow(kGameSceneName);
+
+    if (replay) {
+#ifdef __EMSCRIPTEN__
+        err << "quorvane: replays play in the desktop game\n";
+        return 2;
+#else
+        ReplayPlayer player(std::move(*replay), world);
+        if (!platform) return player.run(o.dt, std::cout);
+        if (platform->drawableWidth() != world.input().screenWidth() ||
+            platform->drawableHeight() != world.input().screenHeight())
+            world.log().warningf("replay: the window is {}x{} pixels, the run was played on {}x{}; "
+                                 "taps may land elsewhere",
+                                 platform->drawableWidth(), platform->drawableHeight(),
+                                 world.input().screenWidth(), world.input().screenHeight());
+        platform->setInputSink([&player](const qv::InputEvent& e) { player.viewerInput(e); });
+        platform->setFrameDriver([&player](float realDt) { player.windowFrame(realDt); });
+        while (platform->runFrame())
+            if (player.done()) player.report(std::cout);
+        return player.report(std::cout);
+#endif
+    }
 
     // ---- The frame loop: fixed frame time headless, the display's pace in a window.
     float dt = o.dt;

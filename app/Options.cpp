@@ -33,6 +33,9 @@ const char* optionsUsage() {
            "  --log FILE            write the development log there, one entry per line\n"
            "  --trace               prefix log lines with frame and time; log engine events\n"
            "  --script FILE         drive the game with an input script\n"
+           "  --replay FILE         play a recorded run back: headless, check that it\n"
+           "                        reproduces (exit 0, 1 when it diverges); in a window,\n"
+           "                        watch it (Space pauses, the right arrow: double speed)\n"
            "  --screen WxH          screen size of a headless run (default 540x960, at most "
            "4096x4096)\n"
            "  --window WxH          window size (default 540x960)\n"
@@ -135,6 +138,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.scriptFile = v;
+        } else if (a == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--replay needs a file name";
+                return false;
+            }
+            o.replayFile = v;
         } else if (a == "--screen") {
             if (!value(v)) return false;
             if (!parseSize(v, 200, kMaxScreenSide, o.screenWidth, o.screenHeight)) {
@@ -152,6 +162,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.windowGiven = true;
         } else {
             error = fmt::format("unknown option '{}' (see --help)", a);
+            return false;
+        }
+    }
+    if (!o.replayFile.empty()) {
+        // A replay drives the game itself, from start-up.
+        const char* clash = !o.scriptFile.empty() ? "--script"
+                            : o.stage             ? "--stage"
+                            : o.demo              ? "--demo"
+                                                  : nullptr;
+        if (clash) {
+            error = fmt::format("--replay and {} cannot be used together", clash);
+            return false;
+        }
+    }
+    if (!o.replayFile.empty()) {
+        // A replay drives the game itself, from start-up.
+        const char* clash = !o.scriptFile.empty() ? "--script"
+                            : o.stage             ? "--stage"
+                            : o.demo              ? "--demo"
+                                                  : nullptr;
+        if (clash) {
+            error = fmt::format("--replay and {} cannot be used together", clash);
             return false;
         }
     }

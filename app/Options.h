@@ -14,6 +14,7 @@ struct Options {
     std::string logFile;                       // development log, one entry per line
     bool trace = false;                        // frame/time prefix and engine events
     std::string scriptFile;                    // input script
+    std::string replayFile;                    // a run to play back
     int screenWidth = 540, screenHeight = 960; // headless screen size
     bool screenGiven = false;
     int windowWidth = 540, windowHeight = 960; // window size

@@ -1,13 +1,67 @@
 #include "game/content/DevelopmentStage.h"
 
 #include "engine/core/World.h"
+#include "engine/ui/UiNavigation.h"
+#include "game/flow/MainCtrl.h"
+#include "game/services/ReplayFile.h"
 #include "game/ui/UIManager.h"
 
-bool developmentStartStage(qv::World& world, int stageNumber) {
+namespace {
+
+void enter(UIManager& ui, const std::string& view) {
+    if (qv::UiNavigation* nav = ui.controller.get()) nav->enter(view);
+}
+
+// The UI scene's manager sets itself up before its first frame.
+UIManager* readyUi() {
     UIManager* ui = UIManager::instance.get();
-    // The UI scene's manager sets itself up before its first frame.
-    if (!ui || !ui->isActiveAndEnabled()) return false;
+    return ui && ui->isActiveAndEnabled() ? ui : nullptr;
+}
+
+} // namespace
+
+bool developmentStartStage(qv::World& world, int stageNumber) {
+    UIManager* ui = readyUi();
+    if (!ui) return false;
     world.log().infof("--stage {}: pressing stage button {}", stageNumber, stageNumber);
     ui->PushStageButton(stageNumber);
+    return true;
+}
+
+bool developmentShowView(qv::World&, const std::string& view) {
+    UIManager* ui = readyUi();
+    if (!ui) return false;
+    if (ui->currentNode() != view) enter(*ui, view);
+    return true;
+}
+
+bool developmentStartAsRecorded(qv::World& world, const ReplayFile& run, std::string& error) {
+    UIManager* ui = readyUi();
+    MainCtrl* main = MainCtrl::Instance(world);
+    if (!ui || !main) {
+        error = "the game's UI is not up";
+        return false;
+    }
+    world.random().restore(run.seed, run.draws);
+    world.restoreClock(run.clock);
+    main->currentTime = run.playClock;
+    main->stageClearFlg = run.stageClearFlg;
+    // What each button's listeners do, in their order.
+    switch (run.start) {
+    case ReplayFile::Start::StageButton:
+        ui->PushStageButton(run.stageButton);
+        break;
+    case ReplayFile::Start::StartButton:
+        ui->PushStartButton();
+        enter(*ui, "Loading");
+        ui->TransitionLoadingScreen("MainGame");
+        break;
+    case ReplayFile::Start::NextStage:
+        main->stageIndex = run.previousStageIndex;
+        ui->PushNextStage();
+        enter(*ui, "Loading");
+        ui->TransitionLoadingScreen("MainGame");
+        break;
+    }
     return true;
 }

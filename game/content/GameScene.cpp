@@ -12,6 +12,7 @@
 #include "game/services/AdjustManager.h"
 #include "game/services/FacebookCtrl.h"
 #include "game/services/PolygonCounter.h"
+#include "game/services/RunRecorder.h"
 #include "game/services/ScreenShot.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/Blink.h"
@@ -90,6 +91,8 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     qv::GameObject& tools = world.createObject("DevelopmentTools");
     tools.addComponent<PolygonCounter>();
     tools.addComponent<ScreenShot>();
+    // Ahead of MainCtrl: it must hear of a stage start before the game acts on it.
+    world.createObject("Replays").addComponent<RunRecorder>();
 
     qv::GameObject& main = world.createObject("MainCtrl");
     MainCtrl& ctrl = main.addComponent<MainCtrl>();

@@ -1,5 +1,6 @@
 #pragma once
-// Every message type of the game bus. Only MainCtrl and UIManager send and receive them.
+// Every message type of the game bus. Only MainCtrl and UIManager send them;
+// besides those two, the run recorder listens to the starts and ends of runs.
 #include "game/flow/messages/GameRetry.h"
 #include "game/flow/messages/GameStart.h"
 #include "game/flow/messages/HelpTransition.h"

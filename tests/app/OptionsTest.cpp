@@ -46,6 +46,9 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         {"--stage", "11"},
         {"--log", ""},
         {"--script"},
+        {"--replay"},
+        {"--replay", "r", "--script", "s"},
+        {"--stage", "2", "--replay", "r"},
     };
     for (const auto& args : bad) {
         Options o;

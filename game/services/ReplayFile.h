@@ -1,0 +1,94 @@
+#pragma once
+// A run's inputs, kept so that the run can be played again: every frame from
+// the moment the stage was started (the stage button, START or NEXT STAGE)
+// to the end of the run, with the frame time the game took and the input
+// events that arrived for it, plus what is needed to start the stage the same
+// way and what the run came to (clear time, landings, a digest of every
+// frame) to tell whether a playback reproduces it.
+//
+// The file is binary, little-endian, format 1:
+//
+//   "QVREPLAY"                     8 bytes
+//   format                         u32 (1)
+//   game version                   str (u16 length, then bytes; at most 64)
+//   screen width, height           u32, u32 (pixels, 200..16384)
+//   stage index                    i32 (the stage's own index, 0 = stage 1)
+//   start                          u8: 0 stage button, 1 START, 2 NEXT STAGE
+//   stage button                   i32 (1..10 for a stage button, else 0)
+//   previous stage index           i32 (the game's stage index before NEXT STAGE)
+//   view                           str (the UI view the start was pressed on)
+//   random seed, words drawn       i32, u64 (the shared generator at the start)
+//   clock                          f64 time, f64 unscaled time, f64 fixed-step
+//                                  remainder, f32 time scale (all as they
+//                                  stood when the start was pressed)
+//   start frame time               f32 (the frame the start was pressed in)
+//   play clock, stage-clear flag   f32, u8: the game controller's, which a new
+//                                  stage keeps until its play begins
+//   cleared, clear time            u8 (0/1), f32 (seconds on the play clock)
+//   landings                       u32 count, then per landing:
+//                                  u32 frame, i32 slot, f32 run distance
+//   frames                         u32 count, then per frame:
+//                                  f32 frame time (0..1/3 s), u16 event count,
+//                                  events, u32 digest of the frame's outcome
+//   CRC-32 of all bytes before it  u32
+//
+// An event is u8 type (the order of InputEvent::Type), then for mouse events
+// u8 button, f32 x, f32 y; for touches i64 finger, f32 x, f32 y; for keys u16
+// key. Positions are pixels, y up. Frames are counted from 1: frame 1 is the
+// first frame after the one in which the stage was started.
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ReplayFile {
+    static constexpr std::uint32_t kFormat = 1;
+    // A 70 s run at 60 frames a second is about 4,200 frames; this is over
+    // four hours, and a file of it stays under the 16 MiB the game reads.
+    static constexpr std::uint32_t kMaxFrames = 1'000'000;
+
+    enum class Start : std::uint8_t { StageButton = 0, StartButton = 1, NextStage = 2 };
+
+    struct Frame {
+        float dt = 0;
+        std::vector<qv::InputEvent> events;
+        std::uint32_t digest = 0;
+    };
+    struct Landing {
+        std::uint32_t frame = 0;
+        int slot = 0;
+        float distance = 0;
+        bool operator==(const Landing& o) const {
+            return frame == o.frame && slot == o.slot && distance == o.distance;
+        }
+    };
+
+    std::string gameVersion;
+    int screenWidth = 540, screenHeight = 960;
+    int stageIndex = 0;
+    Start start = Start::StageButton;
+    int stageButton = 0;
+    int previousStageIndex = 0;
+    std::string view;
+    std::int32_t seed = 0;
+    std::uint64_t draws = 0;
+    qv::World::ClockState clock;
+    float startFrameDt = 0;
+    float playClock = 0;
+    bool stageClearFlg = false;
+    bool cleared = false;
+    float clearTime = 0;
+    std::vector<Landing> landings;
+    std::vector<Frame> frames;
+
+    std::string serialize() const;
+    // false with what is wrong ("not a replay file", "damaged: ...",
+    // "truncated in frame 12", ...) when the bytes are not a whole, valid file.
+    static bool parse(std::string_view bytes, ReplayFile& out, std::string& error);
+
+    // "replays/last-stage-<index>.qvreplay" in the data folder.
+    static std::string lastRunPath(int stageIndex);
+};

@@ -1,0 +1,181 @@
+// Replays in runs of the real game binary, headless: every run's inputs are
+// kept in the data folder, and `--replay` plays them back, saying whether the
+// run reproduces (0), diverges (1) or the file is bad (2).
+#include "game/services/ReplayFile.h"
+#include "support/TestProcess.h"
+
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+namespace {
+
+struct GameRun {
+    int code = -1;
+    std::string err, log;
+};
+
+GameRun game(const TempDir& dir, const std::string& args) {
+    fs::path log = dir.path() / "log.txt";
+    fs::remove(log);
+    auto r = test_support::runGameBinary("--headless --log " + log.string() + " " + args);
+    return {r.exitCode, r.errors, test_support::readWholeFile(log)};
+}
+
+GameRun play(const TempDir& dir, const fs::path& data, const std::string& script) {
+    return game(dir, "--trace --max-seconds 400 --data-dir " + data.string() + " --script " +
+                         dir.file("script.txt", script));
+}
+
+GameRun replay(const TempDir& dir, const fs::path& file, const fs::path& data) {
+    return game(dir, "--replay " + file.string() + " --data-dir " + data.string());
+}
+
+ReplayFile load(const fs::path& p) {
+    ReplayFile f;
+    std::string error;
+    EXPECT_TRUE(ReplayFile::parse(test_support::readWholeFile(p), f, error)) << p << ": " << error;
+    return f;
+}
+
+void write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// "replay: clear time recorded X s, played Y s" gives X and Y.
+std::pair<std::string, std::string> clearTimes(const std::string& log) {
+    std::smatch m;
+    std::regex re("replay: clear time recorded (\\S+) s, played (\\S+) s");
+    if (!std::regex_search(log, m, re)) return {"?", "??"};
+    return {m[1], m[2]};
+}
+
+} // namespace
+
+TEST(Replay, RunsOfEachPlayStageReproduce) {
+    // One sitting: START for stage 1, then NEXT STAGE twice; mouse and finger
+    // flicks, a key flick, and the pause dialog in the middle of stage 2.
+    TempDir t;
+    fs::path data = t.path() / "data";
+    GameRun rec = play(t, data, R"(0 wait-log view entered Title
+0.5 button Start Button
+0 wait-log play starts
+0.5 drag 0.5 0.7 0.3 0.5 0.1
+1.5 touch-drag 0.5 0.5 0.5 0.7 0.1
+2 drag 0.5 0.7 0.7 0.5 0.1
+0 wait-log replay saved
+1 button Next Stage Button
+0 wait-log play starts
+0.5 touch-drag 0.5 0.7 0.5 0.4 0.1
+1.5 key escape
+0.5 button No Button
+1 drag 0.5 0.5 0.5 0.7 0.1
+0 wait-log replay saved
+1 button Next Stage Button
+0 wait-log play starts
+0.5 drag 0.5 0.7 0.3 0.5 0.1
+2 key up
+0 wait-log replay saved
+1 quit
+)");
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    const ReplayFile::Start starts[] = {ReplayFile::Start::StartButton,
+                                        ReplayFile::Start::NextStage, ReplayFile::Start::NextStage};
+    for (int stage = 0; stage < 3; ++stage) {
+        fs::path file = data / ReplayFile::lastRunPath(stage);
+        ReplayFile f = load(file);
+        EXPECT_EQ(f.stageIndex, stage);
+        EXPECT_EQ(f.start, starts[stage]);
+        EXPECT_TRUE(f.cleared);
+        EXPECT_FALSE(f.landings.empty()) << "the flicks landed";
+        GameRun r = replay(t, file, data);
+        EXPECT_EQ(r.code, 0) << "stage " << stage + 1 << "\n" << r.err << r.log;
+        EXPECT_NE(r.log.find("replay: reproduced"), std::string::npos) << r.log;
+        auto [recorded, played] = clearTimes(r.log);
+        EXPECT_EQ(recorded, played);
+        EXPECT_NE(r.log.find(fmt::format("landings recorded {}", f.landings.size())),
+                  std::string::npos);
+    }
+}
+
+TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
+    TempDir t;
+    fs::path data = t.path() / "data";
+    fs::create_directories(data / "replays");
+    // Stage 1 cleared before (so its button is there), and a damaged file
+    // where the new run's replay goes: the game plays on and replaces it.
+    write(data / "records.txt", "quorvane-store 1\ntime_0 0x1.9p+6\nend 1\n");
+    write(data / ReplayFile::lastRunPath(0), "garbage");
+    GameRun rec = play(t, data, R"(0 wait-log view entered Title
+0.5 button Stage Select Button
+0 wait-log view entered StageSelect
+0.5 button Stage Button 1
+0 wait-log play starts
+0.5 drag 0.5 0.7 0.3 0.5 0.1
+1.5 drag 0.5 0.5 0.5 0.7 0.1
+0 wait-log replay saved
+1 quit
+)");
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    const fs::path file = data / ReplayFile::lastRunPath(0);
+    const ReplayFile good = load(file);
+    ASSERT_EQ(good.start, ReplayFile::Start::StageButton);
+    EXPECT_EQ(good.view, "StageSelect");
+
+    // Playing back changes nothing in the data folder, not even a record the
+    // run would beat.
+    const std::string records = "quorvane-store 1\ntime_0 0x1.9p+7\nend 1\n";
+    write(data / "records.txt", records);
+    GameRun r = replay(t, file, data);
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    EXPECT_EQ(test_support::readWholeFile(data / "records.txt"), records);
+
+    // The first flick's release moved: the runner jumps elsewhere, and the
+    // playback says where it parts from the run.
+    ReplayFile moved = good;
+    size_t frame = 0;
+    for (; frame < moved.frames.size(); ++frame)
+        if (!moved.frames[frame].events.empty() &&
+            moved.frames[frame].events.back().type == qv::InputEvent::Type::MouseUp)
+            break;
+    ASSERT_LT(frame, moved.frames.size());
+    moved.frames[frame].events.back().position.x += 200;
+    const fs::path changed = t.path() / "moved.qvreplay";
+    write(changed, moved.serialize());
+    r = replay(t, changed, data);
+    EXPECT_EQ(r.code, 1) << r.err << r.log;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.log, m, std::regex("replay: diverges at frame (\\d+) of")))
+        << r.log;
+    EXPECT_GE(std::stoul(m[1]), frame + 1);
+
+    // Bad files: exit 2 and a message naming what is wrong, before any frame.
+    std::string bytes = good.serialize();
+    std::string oneByte = bytes;
+    oneByte[bytes.size() / 2] ^= 0x10;
+    struct Case {
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {oneByte, "damaged: the checksum"},
+        {bytes.substr(0, bytes.size() - 100), "damaged"},
+        {records, "not a replay file"},
+        {"", "not a replay file"},
+    };
+    for (const Case& c : cases) {
+        write(changed, c.bytes);
+        GameRun bad = replay(t, changed, data);
+        EXPECT_EQ(bad.code, 2) << c.says;
+        EXPECT_NE(bad.err.find("quorvane: replay " + changed.string() + ": " + c.says),
+                  std::string::npos)
+            << bad.err;
+    }
+    GameRun missing = replay(t, t.path() / "none.qvreplay", data);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("cannot read replay"), std::string::npos) << missing.err;
+}
