@@ -157,6 +157,8 @@ void RunRecorder::finish() {
     ++finishedRuns_;
     if (!writeFiles) return;
     qv::World& w = world();
+    // With saving off the game has said so once at start-up; no run is kept.
+    if (w.system<qv::DataFolder>().savingOff()) return;
     std::string bytes = run_.serialize();
     std::string path = ReplayFile::lastRunPath(run_.stageIndex);
     std::string error;
