@@ -180,9 +180,13 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Transform*, ParentPose> parents;
 
     // Islands that collide with nothing go to lanes: island k (in the order of
-    // their first body in `simulated`) to lane k % kLanes, whatever the number
-    // of threads, so a step gives the same numbers on any machine.
-    static constexpr int kLanes = 16;
+    // their first body in `simulated`) to lane k, whatever the number of
+    // threads, so a step gives the same numbers on any machine. One island to
+    // a lane: islands sharing a lane made each other's numbers depend on what
+    // the other had done (a replay of a run parted from the run on the first
+    // cable the runner reached beyond the start). The cap only guards memory;
+    // a stage holds at most 64 towers of six cables.
+    static constexpr int kLanes = 1024;
     std::vector<std::unique_ptr<PhysicsLane>> lanes;
     int lanesInUse = 0;
     bool placementDirty = true;
