@@ -92,7 +92,8 @@ public:
 private:
     // false with "saving is off (...)" in `error` when it is.
     bool mayWrite(std::string& error) const;
-    // The full path for a write, its folder made; false with the reason.
+    // The full path for a write, its folder made; false with the reason. An
+    // empty path with writes discarded: the caller writes nothing.
     bool prepareWrite(std::string_view relative, std::string& path, std::string& error) const;
     void removeStaleTemporaries() const;
 
