@@ -1,5 +1,5 @@
 // What racing the best run costs on stage 1, a second into play, with a 70 s
-// ghost on screen two units to the runner's side:
+// ghost on screen three units in front of the camera:
 //   - the ghost's frame step: recording the runner at 20 Hz, the splits and
 //     placing the ghost figure (GhostCtrl::lateUpdate);
 //   - gathering the 3D frame with the ghost shown and with it hidden;
@@ -38,15 +38,15 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 constexpr float kRunSeconds = 70.0f;
 
-// A 70 s ghost standing two units to the side of `hips`, turned as they are.
-GhostRun ghostBeside(qv::Vec3 hips, qv::Quat turn) {
+// A 70 s ghost standing with its hips at `hips`, turned by `turn`.
+GhostRun ghostAt(qv::Vec3 hips, qv::Quat turn) {
     GhostRun run;
     run.clearTime = kRunSeconds;
     for (int i = 0; i <= static_cast<int>(kRunSeconds * GhostRun::kSampleRate); ++i) {
         GhostSample s;
         s.time = static_cast<float>(i) * GhostRun::kSampleInterval;
         s.distance = s.time;
-        s.hipsPosition = hips + turn * qv::Vec3(2.0f, 0.0f, 0.5f);
+        s.hipsPosition = hips;
         s.hipsRotation = turn;
         s.slot = 1;
         run.samples.push_back(s);
@@ -72,8 +72,9 @@ struct StageOne {
     }
 };
 
-// A data folder holding a ghost of stage 1 beside where the runner is a
-// second into play (found by a first, ghostless start).
+// A data folder holding a ghost of stage 1 standing where the camera looks a
+// second into play, a little off its axis and three units on (found by a
+// first, ghostless start).
 struct GhostFolder {
     fs::path dir = fs::temp_directory_path() / ("qv-ghost-bench-" + std::to_string(getpid()));
     bool ok = false;
@@ -82,9 +83,10 @@ struct GhostFolder {
         fs::remove_all(dir);
         fs::create_directories(dir);
         StageOne probe;
-        if (!probe.start(dir.string()) || !probe.player->human_root_m) return;
-        qv::Transform& hips = probe.player->human_root_m->transform();
-        GhostRun run = ghostBeside(hips.position(), hips.rotation());
+        if (!probe.start(dir.string()) || !probe.main->mainCamera) return;
+        qv::Transform& eye = probe.main->mainCamera->transform();
+        GhostRun run =
+            ghostAt(eye.position() + 3.0f * eye.forward() + 0.6f * eye.right(), eye.rotation());
         ok = GhostFile::save(probe.world, run);
     }
     ~GhostFolder() { fs::remove_all(dir); }
@@ -118,6 +120,31 @@ void BM_GhostFrameStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GhostFrameStep);
+
+// A whole play frame and the gathering of its 3D frame; arg 1: racing the
+// ghost (recording, the ghost figure with its animator, the splits), 0: the
+// ghost's component switched off and its figure hidden.
+void BM_PlayFrameWithGhost(benchmark::State& state) {
+    GhostFolder folder;
+    auto game = std::make_unique<StageOne>();
+    if (!folder.ok || !game->start(folder.dir.string()) || !game->ghost->ghostFigure()) {
+        state.SkipWithError("stage 1 with a ghost did not start");
+        return;
+    }
+    if (state.range(0) == 0) {
+        game->ghost->setEnabled(false);
+        game->ghost->ghostFigure()->setActive(false);
+    }
+    qv::RenderSystem& render = game->world.system<qv::RenderSystem>();
+    qv::RenderFrame frame;
+    for (auto _ : state) {
+        game->world.tick(kDt);
+        render.buildFrame(frame, 540.0f / 960.0f);
+    }
+    state.counters["meshes"] = static_cast<double>(frame.meshes.size());
+}
+// Ten seconds of play from a second in, each repetition on a fresh game.
+BENCHMARK(BM_PlayFrameWithGhost)->Arg(0)->Arg(1)->Iterations(600);
 
 // Gathering the 3D frame; arg 1: the ghost shown, 0: hidden.
 void BM_GatherFrameWithGhost(benchmark::State& state) {
@@ -188,7 +215,7 @@ BENCHMARK(BM_DrawFrameWithGhost)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)-
 
 // The ghost file of a 70 s run: written and read back; its size in bytes.
 void BM_GhostFile70s(benchmark::State& state) {
-    GhostRun run = ghostBeside(qv::Vec3(0, 10, 0), qv::math::identity());
+    GhostRun run = ghostAt(qv::Vec3(0, 10, 0), qv::math::identity());
     std::string bytes;
     for (auto _ : state) {
         bytes = GhostFile::encode(run);
