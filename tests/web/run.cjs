@@ -26,8 +26,30 @@ const shots = arg('--shots', '');
 const START = [0.5, 0.712];
 const STAGE_SELECT = [0.5, 0.812];
 
-// Timestamps the page itself takes: touches, and the first "play starts" line.
+// What the page itself measures: touch times, "play starts" lines, and the
+// loudest sample the game's sound output (SDL's script processor) has given.
 function pageClock() {
+  window.qvSound = { blocks: 0, loudest: 0 };
+  const create = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...a) {
+    const node = create.apply(this, a);
+    let fill = null;
+    Object.defineProperty(node, 'onaudioprocess', {
+      configurable: true,
+      get: () => fill,
+      set: (f) => {
+        fill = f;
+        node.addEventListener('audioprocess', (e) => {
+          f.call(node, e);
+          window.qvSound.blocks++;
+          for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
+            for (const v of e.outputBuffer.getChannelData(c)) window.qvSound.loudest = Math.max(window.qvSound.loudest, Math.abs(v));
+          }
+        });
+      },
+    });
+    return node;
+  };
   window.qvMarks = { touchStarts: [], touchEnds: [], playStarts: [] };
   document.addEventListener('touchstart', () => window.qvMarks.touchStarts.push(performance.now()), true);
   document.addEventListener('touchend', () => window.qvMarks.touchEnds.push(performance.now()), true);
@@ -135,6 +157,7 @@ async function playAndKeepRecord(browser, server, report) {
   const window = log.find(/window: \d+x\d+ pixels/);
   report.check('title comes up', !!window, window && window.text);
   const soundBefore = await page.evaluate(audioState);
+  const blocksBefore = await page.evaluate(() => window.qvSound.blocks);
 
   const tapAt = Date.now();
   await finger.tap(...START);
@@ -149,14 +172,19 @@ async function playAndKeepRecord(browser, server, report) {
   const started = marks.playStarts.find((t) => t > tapInPage);
   report.figure('START tap to play (in page)', `${((started - tapInPage) / 1000).toFixed(2)} s (target 1.5 s or less)`);
   const soundAfter = await page.evaluate(audioState);
-  report.check('sound starts with the first touch', soundAfter === 'running', `audio context ${soundBefore} -> ${soundAfter}`);
+  report.check('sound starts with the first touch', soundBefore === 'suspended' && blocksBefore === 0 && soundAfter === 'running',
+    `audio context ${soundBefore} (${blocksBefore} blocks played) -> ${soundAfter}`);
 
   await sleep(1500);
+  await page.evaluate(() => { window.qvSound.loudest = 0; });
   const swipeAt = Date.now();
   await finger.swipe([0.5, 0.62], [0.5, 0.44]);
   const jump = await log.waitFor(/jump from slot/, 5000, swipeAt).catch(() => null);
   const swipe = await page.evaluate(() => window.qvMarks.touchEnds.slice(-1)[0] - window.qvMarks.touchStarts.slice(-1)[0]);
   report.check('a touch swipe upward jumps', !!jump, `${jump ? jump.text : 'no jump'} (swipe of ${swipe.toFixed(0)} ms)`);
+  await sleep(600);
+  const whoosh = await page.evaluate(() => window.qvSound.loudest);
+  report.check('the jump sounds', whoosh > 0.05, `loudest sample ${whoosh.toFixed(3)} after the swipe`);
   const fps = await page.evaluate(framesPerSecond, 10000);
   report.figure('frames per second over 10 s of play (in page)', `${fps.toFixed(1)} (target 55 or more)`);
   if (shots) await page.screenshot({ path: path.join(shots, 'web-play.png') });
