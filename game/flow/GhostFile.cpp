@@ -225,6 +225,11 @@ bool GhostFile::load(qv::World& world, int stage, GhostRun& out) {
 
 bool GhostFile::save(qv::World& world, const GhostRun& run) {
     qv::DataFolder& folder = world.system<qv::DataFolder>();
+    if (folder.savingOff()) {
+        // Said once at start-up; this copy of the game keeps nothing.
+        world.log().infof("ghost of stage {} not saved (saving is off)", run.stage + 1);
+        return false;
+    }
     std::string rel = relativePath(run.stage);
     std::string error;
     if (!folder.writeFileAtomic(rel, encode(run), error)) {

@@ -176,3 +176,25 @@ TEST(GhostFile, ARefusedFileIsMovedAsideAndTheStageHasNoGhost) {
     EXPECT_FALSE(GhostFile::load(world, 0, none));
     EXPECT_EQ(warnings.size(), 1u);
 }
+
+// A copy of the game with saving off keeps no ghost and says nothing more
+// than the one line at start-up; a ghost already there is still read.
+TEST(GhostFile, WithSavingOffNothingIsWrittenAndNothingMoreIsSaid) {
+    test_support::TempDir dir("qv-ghost");
+    qv::World first, second;
+    first.system<qv::DataFolder>().setRoot(dir.path().string());
+    second.system<qv::DataFolder>().setRoot(dir.path().string());
+    std::string error;
+    ASSERT_EQ(first.system<qv::DataFolder>().claim(error), qv::DataFolder::Claim::Ready);
+    ASSERT_TRUE(GhostFile::save(first, makeRun(0, 2.0f)));
+    ASSERT_EQ(second.system<qv::DataFolder>().claim(error), qv::DataFolder::Claim::InUse);
+    std::vector<std::string> said;
+    second.log().addSink([&](qv::LogLevel level, const std::string& text) {
+        if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error) said.push_back(text);
+    });
+    EXPECT_FALSE(GhostFile::save(second, makeRun(1, 3.0f)));
+    EXPECT_FALSE(fs::exists(dir.path() / "ghosts" / "stage-1.ghost"));
+    GhostRun run;
+    EXPECT_TRUE(GhostFile::load(second, 0, run));
+    EXPECT_TRUE(said.empty()) << said.front();
+}
