@@ -17,7 +17,7 @@
 enum class TowerDetail { Full, Thin, Bare };
 // From these distances (camera to the tower's middle) on, the lighter levels
 // are drawn; nearer, the full tower.
-constexpr float kTowerThinFrom = 40.0f;
+constexpr float kTowerThinFrom = 28.0f;
 constexpr float kTowerBareFrom = 90.0f;
 constexpr float kInsulatorThinFrom = 25.0f;
 constexpr float kInsulatorBareFrom = 60.0f;
