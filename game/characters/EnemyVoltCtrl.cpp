@@ -90,8 +90,11 @@ void EnemyVoltCtrl::update() {
         posBuf = cable->calcCablePos(posPercent);
         transform().setPosition(posBuf);
         // The spark shows from the moment it is first on its cable, not parked
-        // at the stage's origin before.
+        // at the stage's origin before, and goes dark once the stage is
+        // cleared: pulses that leapt past the row wait on the last tower, by
+        // the camera of the clear view.
+        bool lit = !main->stageClearFlg;
         for (qv::Transform* child : transform().children())
-            if (!child->gameObject().activeSelf()) child->gameObject().setActive(true);
+            if (child->gameObject().activeSelf() != lit) child->gameObject().setActive(lit);
     }
 }

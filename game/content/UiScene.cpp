@@ -330,7 +330,7 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
 
     // One line per row, centred as a block: a further line (added as the
     // last child) takes the next row.
-    GameObject& lines = b.element(panel, "Result Lines", kTop, Vec2(0, -196), Vec2(420, 156));
+    GameObject& lines = b.element(panel, "Result Lines", kTop, Vec2(0, -208), Vec2(420, 156));
     qv::UiGridLayout& rows = lines.addComponent<qv::UiGridLayout>();
     rows.columns = 1;
     rows.cellSize = Vec2(420, 46);

@@ -107,6 +107,9 @@ TEST(ClearView, TheRunsEffectsAreOffOnceTheGoalIsReached) {
     EXPECT_FALSE(prefab->effectPrefab[0]->activeSelf()) << "sparks round the runner";
     EXPECT_FALSE(prefab->effectPrefab[1]->activeSelf()) << "glow round the runner";
     EXPECT_EQ(lines->transform().localScale(), qv::Vec3(0)) << "speed lines";
+    for (auto& pulse : w.stage().enemyVolts)
+        for (qv::Transform* look : pulse->transform().children())
+            EXPECT_FALSE(look->gameObject().activeSelf()) << pulse->name() << " still glows";
     w.tick(240); // past the shock's own end: nothing comes back
     EXPECT_FALSE(prefab->effectPrefab[0]->activeSelf());
     EXPECT_EQ(lines->transform().localScale(), qv::Vec3(0));
