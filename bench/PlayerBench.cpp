@@ -4,6 +4,7 @@
 // button to play, and from the button to the goal, in game seconds per wall
 // second.
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
@@ -123,6 +124,10 @@ void playFrames(benchmark::State& state, int stage) {
             state.ResumeTiming();
         }
     }
+    auto& physics = game->world.system<qv::PhysicsWorld>();
+    state.counters["bodies"] = physics.simulatedBodyCount();
+    state.counters["joints"] = physics.simulatedJointCount();
+    state.counters["lanes"] = physics.laneCount();
 }
 void BM_PlayFrameStageOne(benchmark::State& state) {
     playFrames(state, 1);

@@ -75,6 +75,9 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> body;
 
     bool inWorld = false;
+    int jointUsers = 0; // joints that tie this body to a dynamic one
+    int newJointUsers = 0;
+    bool countedDynamic = false;             // dynamic when jointUsers were counted
     btDiscreteDynamicsWorld* home = nullptr; // the simulation it is in (the main one or a lane)
     int slot = 0;                            // place in Impl::simulated, for placing islands
     bool addedDynamic = false;
@@ -190,6 +193,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsLane>> lanes;
     int lanesInUse = 0;
     bool placementDirty = true;
+    bool jointUsersDirty = true;
     int threadsWanted = 0; // 0: one per core the process may run on
     std::unique_ptr<PhysicsWorkers> workers;
 
@@ -409,8 +413,40 @@ struct PhysicsWorld::Impl {
     }
 
     bool wantsWorld(const PhysicsBody& b) const {
-        if (b.rb) return !b.rb->isParked();
-        return b.hasSolidShape;
+        if (!b.rb) return b.hasSolidShape;
+        if (b.rb->isParked()) return false;
+        // A kinematic body without a solid shape that no joint holds meets
+        // nothing and moves nothing (an animated figure's bones): it has no
+        // part in the simulation, and costs it nothing outside.
+        if (b.rb->isKinematic() && !b.hasSolidShape && b.jointUsers == 0 && !b.rb->hasMoveTarget_)
+            return false;
+        return true;
+    }
+
+    // Which bodies a joint ties to a dynamic body (only those joints can be
+    // simulated), for wantsWorld; a body that starts or stops being tied so
+    // is looked at again.
+    void countJointUsers() {
+        jointUsersDirty = false;
+        for (auto& b : bodies) {
+            b->newJointUsers = 0;
+            b->countedDynamic = isDynamic(*b);
+        }
+        for (auto& j : joints) {
+            if (j->dead || !j->joint) continue;
+            PhysicsBody* own = ownBodyOf(*j->joint);
+            Rigidbody* connected = j->joint->connectedBody();
+            PhysicsBody* other = connected ? connected->body_ : nullptr;
+            bool ownMoves = own && isDynamic(*own);
+            // Held to the world, a body counts as tied whatever it is.
+            bool otherMoves = other ? isDynamic(*other) : !j->joint->connectedSet_;
+            if (own && otherMoves) ++own->newJointUsers;
+            if (other && ownMoves) ++other->newJointUsers;
+        }
+        for (auto& b : bodies) {
+            if ((b->jointUsers == 0) != (b->newJointUsers == 0)) queue(*b);
+            b->jointUsers = b->newJointUsers;
+        }
     }
 
     // Mass, damping, locks and gravity: what can change in place.
@@ -645,18 +681,24 @@ struct PhysicsWorld::Impl {
     // ------------------------------------------------------------ the step
 
     void reconcile() {
-        // Bodies first: joints need to know who is in the simulation.
-        for (size_t i = 0; i < dirtyBodies.size(); ++i) {
-            PhysicsBody* b = dirtyBodies[i];
-            b->queued = false;
-            if (b->dead) continue;
-            if (!b->rb && b->colliders.empty()) {
-                killBody(*b);
-                continue;
+        // Bodies first: joints need to know who is in the simulation. A body
+        // turning dynamic or kinematic changes which of its partners joints tie.
+        for (int round = 0; round < 4; ++round) {
+            if (jointUsersDirty) countJointUsers();
+            if (dirtyBodies.empty()) break;
+            for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+                PhysicsBody* b = dirtyBodies[i];
+                b->queued = false;
+                if (b->dead) continue;
+                if (!b->rb && b->colliders.empty()) {
+                    killBody(*b);
+                    continue;
+                }
+                if (isDynamic(*b) != b->countedDynamic) jointUsersDirty = true;
+                reconcileBody(*b);
             }
-            reconcileBody(*b);
+            dirtyBodies.clear();
         }
-        dirtyBodies.clear();
         if (recheckJoints) {
             recheckJoints = false;
             for (auto& j : joints)
@@ -993,6 +1035,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     rb.body_ = b;
     impl_->queue(*b);
     impl_->recheckJoints = true;
+    impl_->jointUsersDirty = true;
 }
 
 void PhysicsWorld::removeBody(Rigidbody& rb) {
@@ -1001,6 +1044,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     impl_->leaveWorld(*b);
     rb.body_ = nullptr;
     b->rb = nullptr;
+    impl_->jointUsersDirty = true;
     if (b->colliders.empty()) {
         impl_->killBody(*b);
     } else {
@@ -1017,6 +1061,8 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb, int what) {
             b->forceQueued = true;
             impl_->forceBodies.push_back(b);
         }
+        // A move target brings a body left out for having nothing to do back in.
+        if (rb.hasMoveTarget_ && !b->inWorld) impl_->queue(*b);
     }
     if (what & Rigidbody::kState) {
         b->stateDirty = true;
@@ -1110,6 +1156,7 @@ void PhysicsWorld::addJoint(ConfigurableJoint& j) {
     rec->index = impl_->joints.size();
     j.joint_ = rec.get();
     impl_->queue(*rec);
+    impl_->jointUsersDirty = true;
     impl_->joints.push_back(std::move(rec));
 }
 
@@ -1119,6 +1166,7 @@ void PhysicsWorld::removeJoint(ConfigurableJoint& j) {
     impl_->dropConstraint(*rec);
     j.joint_ = nullptr;
     rec->dead = true;
+    impl_->jointUsersDirty = true;
     rec->joint = nullptr;
     auto& v = impl_->joints;
     size_t i = rec->index;
@@ -1134,10 +1182,12 @@ void PhysicsWorld::removeJoint(ConfigurableJoint& j) {
 void PhysicsWorld::jointChanged(ConfigurableJoint& j, bool anchorsOnly) {
     PhysicsJoint* rec = j.joint_;
     if (!rec) return;
-    if (anchorsOnly)
+    if (anchorsOnly) {
         rec->anchorsDirty = true;
-    else
+    } else {
         rec->dirty = true;
+        impl_->jointUsersDirty = true;
+    }
     impl_->queue(*rec);
 }
 
