@@ -4,8 +4,7 @@
 // new length, and about a third of them are out, so the arcs flicker
 // round the charge. Uses its own random sequence, not the game's.
 #include "engine/core/Component.h"
-
-#include <cstdint>
+#include "game/content/EffectRandom.h"
 
 class ArcCrackle : public qv::Component {
 public:
@@ -14,6 +13,5 @@ public:
     void update() override;
 
 private:
-    float next(); // uniform in [0, 1)
-    uint32_t state_ = 0x6c8e9cf5u;
+    EffectRandom random_{0x6c8e9cf5u};
 };

@@ -4,8 +4,7 @@
 // crackling electricity. Uses its own random sequence, not the game's.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
-
-#include <cstdint>
+#include "game/content/EffectRandom.h"
 
 class ParticleJitter : public qv::Component {
 public:
@@ -15,6 +14,5 @@ public:
     void update() override;
 
 private:
-    float next(); // uniform in [0, 1)
-    uint32_t state_ = 0x9e3779b9u;
+    EffectRandom random_{0x9e3779b9u};
 };

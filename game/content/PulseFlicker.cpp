@@ -6,16 +6,9 @@
 
 #include <vector>
 
-float PulseFlicker::next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<float>(state_ >> 8) / 16777216.0f;
-}
-
 void PulseFlicker::update() {
     for (qv::Transform* c : transform().children()) {
-        float k = next();
+        float k = random_.next();
         c->setLocalScale(qv::Vec3(minScale + (maxScale - minScale) * k));
         // Brighter as it swells; the alpha stays as the shell was made.
         float bright = 0.55f + 0.45f * k;

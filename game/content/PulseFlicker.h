@@ -5,8 +5,7 @@
 // on the wire. Uses its own random sequence, not the game's.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
-
-#include <cstdint>
+#include "game/content/EffectRandom.h"
 
 class PulseFlicker : public qv::Component {
 public:
@@ -16,6 +15,5 @@ public:
     void update() override;
 
 private:
-    float next(); // uniform in [0, 1)
-    uint32_t state_ = 0x2545f491u;
+    EffectRandom random_{0x2545f491u};
 };
