@@ -280,6 +280,8 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         return r.fail("the clock is out of range");
     if (!(f.startFrameDt >= 0 && f.startFrameDt <= qv::Time::kMaxDelta))
         return r.fail("the start frame time is outside 0..1/3 s");
+    // The game controller's clock takes it as it is until play begins.
+    if (!std::isfinite(f.playClock)) return r.fail("the play clock is not a number");
     if (clearFlg > 1) return r.fail(fmt::format("the stage-clear flag is {} (0 or 1)", clearFlg));
     f.stageClearFlg = clearFlg == 1;
     if (cleared > 1) return r.fail(fmt::format("the clear flag is {} (0 or 1)", cleared));

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -124,6 +125,8 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
     badDt.frames[4].dt = 0.5f;
     ReplayFile badSlot = smallRun();
     badSlot.landings[0].slot = 6;
+    ReplayFile nanPlayClock = smallRun();
+    nanPlayClock.playClock = std::numeric_limits<float>::quiet_NaN();
     std::string lyingCount = noFrames.serialize();
     // The frame count is the last field before the checksum.
     lyingCount = resealed(lyingCount.replace(lyingCount.size() - 8, 4, "\xff\xff\x00\x00", 4));
@@ -142,6 +145,7 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
         {lyingLanding.serialize(), "a landing is in frame 9, the run has 5"},
         {badDt.serialize(), "frame 5: frame time 0.5"},
         {badSlot.serialize(), "slot 6 is not 0 to 5"},
+        {nanPlayClock.serialize(), "the play clock is not a number"},
     };
     for (const Case& c : cases)
         EXPECT_NE(refusal(c.bytes).find(c.says), std::string::npos)
