@@ -716,14 +716,20 @@ void Renderer::drawScene(const RenderFrame& frame) {
     std::vector<Blended> blended;
     const Vec3 eye = frame.camera.position;
     // Opaque meshes nearest first, so that the depth test spares the pixels
-    // they cover from shading what lies behind.
+    // they cover from shading what lies behind. They go by their far side:
+    // what surrounds everything (the ground) comes last.
     std::vector<std::pair<float, const RenderFrame::MeshItem*>> opaque;
     for (const auto& m : frame.meshes) {
         float distance = glm::length(Vec3(m.model[3]) - eye);
         if (m.material.isBlended()) {
             blended.push_back({distance, &m, nullptr});
         } else {
-            opaque.emplace_back(distance, &m);
+            const Mesh::Sphere s = m.mesh->boundingSphere();
+            const float scale =
+                std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
+                          glm::length(Vec3(m.model[2]))});
+            const Vec3 center = Vec3(m.model * Vec4(s.center, 1.0f));
+            opaque.emplace_back(glm::length(center - eye) + s.radius * scale, &m);
         }
     }
     std::vector<const RenderFrame::LineItem*> opaqueLines;
