@@ -34,7 +34,7 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     // view: assembled it reads as the name; scattered, its letters fly off
     // far ahead of the camera (60 to 90 units out) and spin away.
     qv::GameObject& logo = world.createObject("TitleLogo", &camera.transform());
-    logo.transform().setLocalPosition(qv::Vec3(0, 1.4f, 4.0f));
+    logo.transform().setLocalPosition(qv::Vec3(0, 0.7f, 2.0f));
     std::vector<qv::Ref<qv::GameObject>> pieces = TitleLogoModel::build(logo);
 
     // The in-game overlay: running time at the top, the stage label under it.

@@ -14,7 +14,7 @@
 class TitleLogoModel {
 public:
     static constexpr const char* kWord = "QUORVANE";
-    static constexpr float kCell = 0.045f; // edge of one block, world units
+    static constexpr float kCell = 0.0225f; // edge of one block, world units
 
     // Builds the eight pieces under `logo`, in the word's order.
     static std::vector<qv::Ref<qv::GameObject>> build(qv::GameObject& logo);
