@@ -139,25 +139,36 @@ void BM_PlayFrameStageThree(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayFrameStageThree);
 
-// Stage button to play beginning (the loading view, laying the cables and
-// their settling), headless at 60 frames a second. Argument: the stage.
-void BM_HeadlessPressToPlay(benchmark::State& state) {
-    double gameSeconds = 0;
+// Every iteration on a freshly booted game, made and torn down outside the
+// timing; `run` returns false (with the reason) when the run went wrong.
+template <class Run> void onFreshGames(benchmark::State& state, Run run) {
     for (auto _ : state) {
         state.PauseTiming();
         auto game = std::make_unique<Game>();
-        bool booted = game->boot() && game->press(static_cast<int>(state.range(0))) < 60;
+        bool booted = game->boot();
         state.ResumeTiming();
-        int frames = 0;
-        if (!booted || !game->untilPlay(frames)) {
-            state.SkipWithError("play did not begin");
+        const char* wrong = booted ? run(*game) : "the game did not boot";
+        if (wrong) {
+            state.SkipWithError(wrong);
             return;
         }
-        gameSeconds = frames * kDt;
         state.PauseTiming();
         game.reset();
         state.ResumeTiming();
     }
+}
+
+// Stage button to play beginning (the loading view, laying the cables and
+// their settling), headless at 60 frames a second. Argument: the stage.
+void BM_HeadlessPressToPlay(benchmark::State& state) {
+    double gameSeconds = 0;
+    onFreshGames(state, [&](Game& game) -> const char* {
+        int frames = 0;
+        if (game.press(static_cast<int>(state.range(0))) >= 60 || !game.untilPlay(frames))
+            return "play did not begin";
+        gameSeconds = frames * kDt;
+        return nullptr;
+    });
     state.counters["game_s"] = gameSeconds;
 }
 BENCHMARK(BM_HeadlessPressToPlay)
@@ -172,25 +183,16 @@ BENCHMARK(BM_HeadlessPressToPlay)
 // per wall second. Argument: the stage.
 void BM_WholeStageHeadless(benchmark::State& state) {
     double gameSeconds = 0, wallSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto game = std::make_unique<Game>();
-        bool booted = game->boot();
-        state.ResumeTiming();
+    onFreshGames(state, [&](Game& game) -> const char* {
         auto t0 = std::chrono::steady_clock::now();
-        int frames = booted ? game->press(static_cast<int>(state.range(0))) : 0;
-        for (; booted && frames < 60 * 300 && !game->main->goalFlg; ++frames)
-            game->world.tick(kDt);
+        int frames = game.press(static_cast<int>(state.range(0)));
+        for (; frames < 60 * 300 && !game.main->goalFlg; ++frames)
+            game.world.tick(kDt);
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!booted || !game->main->goalFlg) {
-            state.SkipWithError("the stage was not cleared");
-            return;
-        }
+        if (!game.main->goalFlg) return "the stage was not cleared";
         gameSeconds = frames * kDt;
-        state.PauseTiming();
-        game.reset();
-        state.ResumeTiming();
-    }
+        return nullptr;
+    });
     state.counters["game_s"] = gameSeconds;
     state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
 }
