@@ -176,16 +176,5 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return false;
         }
     }
-    if (!o.replayFile.empty()) {
-        // A replay drives the game itself, from start-up.
-        const char* clash = !o.scriptFile.empty() ? "--script"
-                            : o.stage             ? "--stage"
-                            : o.demo              ? "--demo"
-                                                  : nullptr;
-        if (clash) {
-            error = fmt::format("--replay and {} cannot be used together", clash);
-            return false;
-        }
-    }
     return true;
 }
