@@ -14,6 +14,7 @@ struct State {
     bool mounted = false;
     bool saving = false;
     bool saveAgain = false;
+    bool heldElsewhere = false;
     BrowserStorage::Ready ready = nullptr;
     BrowserStorage::Report report;
 };
@@ -32,6 +33,10 @@ State& state() {
 
 } // namespace
 
+bool BrowserStorage::heldByAnotherPage() {
+    return state().heldElsewhere;
+}
+
 void BrowserStorage::setReport(Report report) {
     state().report = std::move(report);
 }
@@ -39,7 +44,8 @@ void BrowserStorage::setReport(Report report) {
 #ifdef __EMSCRIPTEN__
 
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void qvBrowserStorageLoaded(int failed) {
+EMSCRIPTEN_KEEPALIVE void qvBrowserStorageLoaded(int failed, int heldElsewhere) {
+    state().heldElsewhere = heldElsewhere != 0;
     BrowserStorage::loaded(failed);
 }
 EMSCRIPTEN_KEEPALIVE void qvBrowserStorageSaved(int failed) {
@@ -53,37 +59,78 @@ void BrowserStorage::load(const std::string& folder, Ready ready) {
     // ends the call with 'unwind' and keeps its stack frame for the frames to
     // come). So it starts from a task of its own, with no C++ caller below it
     // that would return and free that frame.
+    //
+    // One page at a time writes the folder (two tabs saving would put back
+    // each other's older files): the page holds a lock named after the folder
+    // for as long as it lives. A page that cannot have it within 1.5 s (a
+    // reload's old page lets go within moments) plays with saving off.
     EM_ASM(
         {
             var folder = UTF8ToString($0);
+            var elsewhere = 0;
             var start = function(failed) {
                 setTimeout(
                     function() {
                         try {
-                            _qvBrowserStorageLoaded(failed);
+                            _qvBrowserStorageLoaded(failed, elsewhere);
                         } catch (e) {
                             if (e != 'unwind') throw e;
                         }
                     },
                     0);
             };
-            // Without IndexedDB (some private windows) IDBFS would abort the
-            // program: the folder then simply stays in memory.
-            var idb = (typeof indexedDB != 'undefined' && indexedDB) ||
-                      (typeof window == 'object' && (window.indexedDB || window.webkitIndexedDB));
-            try {
-                FS.mkdirTree(folder);
-                if (!idb) throw 'this browser has no IndexedDB';
-                FS.mount(IDBFS, {}, folder);
-            } catch (e) {
-                console.warn('storage: cannot mount ' + folder + ': ' + e);
-                start(2);
+            var mountAndLoad = function() {
+                // Without IndexedDB (some private windows) IDBFS would abort
+                // the program: the folder then simply stays in memory.
+                var idb =
+                    (typeof indexedDB != 'undefined' && indexedDB) ||
+                    (typeof window == 'object' && (window.indexedDB || window.webkitIndexedDB));
+                try {
+                    FS.mkdirTree(folder);
+                    if (!idb) throw 'this browser has no IndexedDB';
+                    FS.mount(IDBFS, {}, folder);
+                } catch (e) {
+                    console.warn('storage: cannot mount ' + folder + ': ' + e);
+                    start(2);
+                    return;
+                }
+                FS.syncfs(
+                    true, function(err) {
+                        if (err) console.warn('storage: cannot load from IndexedDB: ' + err);
+                        start(err ? 1 : 0);
+                    });
+            };
+            var locks = typeof navigator == 'object' && navigator.locks;
+            if (!locks) {
+                mountAndLoad();
                 return;
             }
-            FS.syncfs(
-                true, function(err) {
-                    if (err) console.warn('storage: cannot load from IndexedDB: ' + err);
-                    start(err ? 1 : 0);
+            var name = 'quorvane data folder ' + folder;
+            var forever = function() {
+                return new Promise(function(){});
+            };
+            locks.request(
+                name, {ifAvailable : true}, function(lock) {
+                    if (lock) {
+                        mountAndLoad();
+                        return forever();
+                    }
+                    var stop = new AbortController();
+                    var timer = setTimeout(
+                        function() { stop.abort(); }, 1500);
+                    locks
+                        .request(
+                            name, {signal : stop.signal},
+                            function() {
+                                clearTimeout(timer);
+                                mountAndLoad();
+                                return forever();
+                            })
+                        .catch(function() {
+                            console.warn('storage: another page of the game holds ' + folder);
+                            elsewhere = 1;
+                            mountAndLoad();
+                        });
                 });
         },
         folder.c_str());

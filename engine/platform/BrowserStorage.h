@@ -3,7 +3,8 @@
 // between visits. load() fills the folder from IndexedDB before the game
 // starts; save() writes it back, and DataFolder calls it after every file it
 // writes. A failure (no IndexedDB, quota) is reported and play goes on with
-// the folder in memory. Outside a browser both do nothing.
+// the folder in memory. One page (tab) at a time writes the folder; another
+// plays with saving off. Outside a browser all of this does nothing.
 #include <functional>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     // Writes the folder back to IndexedDB (one save at a time; a save asked for
     // meanwhile runs after it).
     static void save();
+    // Another page of the game (another tab) holds the folder: this one must
+    // not write it. Known once load() called `ready`.
+    static bool heldByAnotherPage();
     // Where failures go (standard error until set).
     static void setReport(Report report);
 

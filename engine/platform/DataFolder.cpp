@@ -176,6 +176,15 @@ DataFolder::Claim DataFolder::claim(std::string& error) {
         claimed_ = Claim::InUse;
         return Claim::InUse;
     }
+#else
+    if (BrowserStorage::heldByAnotherPage()) {
+        ::close(fd);
+        error = fmt::format("another copy of the game, in another tab, is using the data folder {}",
+                            root_);
+        savingOffReason_ = error;
+        claimed_ = Claim::InUse;
+        return Claim::InUse;
+    }
 #endif
     lockFd_ = fd;
     savingOffReason_.clear();

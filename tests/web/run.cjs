@@ -156,6 +156,16 @@ async function playAndKeepRecord(browser, server, report) {
   await titleUp(log);
   const window = log.find(/window: \d+x\d+ pixels/);
   report.check('title comes up', !!window, window && window.text);
+  // A second tab of the game plays, but with saving off: one tab writes the records.
+  const second = await context.newPage();
+  const secondLog = new PageLog(second);
+  await second.goto(server.url + '?trace=1');
+  const off = await secondLog.waitFor(/saving is off/, 30000).catch(() => null);
+  const secondTitle = await titleUp(secondLog).then(() => true, () => false);
+  report.check('a second tab plays with saving off', !!off && secondTitle && !log.find(/saving is off/),
+    off ? off.text.replace(/^.*warning: /, '') : 'saving stayed on');
+  await second.close();
+
   const soundBefore = await page.evaluate(audioState);
   const blocksBefore = await page.evaluate(() => window.qvSound.blocks);
 
@@ -207,6 +217,9 @@ async function playAndKeepRecord(browser, server, report) {
   const kept = after && after.text.replace(/.*best time /, '');
   report.check('after a reload the stage-select view shows the stored time', !!best && kept === best,
     `before ${best}, after ${kept}`);
+  const reloadedOff = log.find(/saving is off/, reloadAt);
+  report.check('the reloaded page saves again (the old page let go of the folder)', !reloadedOff,
+    reloadedOff ? reloadedOff.text : 'saving on');
   await sleep(1200); // the view's slide
   if (shots) await page.screenshot({ path: path.join(shots, 'web-stage-select.png') });
 
