@@ -147,7 +147,7 @@ void BrowserStorage::loaded(int failed) {
 
 void BrowserStorage::save() {
     State& s = state();
-    if (!s.mounted) return;
+    if (!s.mounted || s.heldElsewhere) return; // another tab writes the folder
     if (s.saving) {
         s.saveAgain = true;
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "engine/platform/BrowserStorage.h"
 #include "engine/platform/DriverAllocationScope.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/render/RenderSystem.h"
@@ -399,6 +400,7 @@ bool SdlPlatform::runFrame() {
         std::string error;
         if (renderer_->readPixels().writePng(path, error)) {
             world_->log().infof("screen capture: {}", path);
+            BrowserStorage::save(); // in a browser, into its storage with the records
         } else {
             world_->log().errorf("screen capture failed: {}", error);
         }

@@ -95,6 +95,25 @@ function storedRecords(data) {
   });
 }
 
+// The names of every file the browser's storage holds for the game.
+function storedNames(data) {
+  return new Promise((resolve) => {
+    const open = indexedDB.open(data);
+    open.onerror = () => resolve([]);
+    open.onsuccess = () => {
+      const db = open.result;
+      try {
+        const keys = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => { db.close(); resolve(keys.result.map(String)); };
+        keys.onerror = () => { db.close(); resolve([]); };
+      } catch (e) {
+        db.close();
+        resolve([]);
+      }
+    };
+  });
+}
+
 async function waitForStoredRecord(page, key, ms) {
   const end = Date.now() + ms;
   for (;;) {
@@ -264,6 +283,18 @@ async function desktopAndHiddenTab(browser, server, report) {
   await page.keyboard.press('ArrowDown');
   const keyJump = await log.waitFor(/jump from slot/, 5000, at).catch(() => null);
   report.check('a key flick jumps', !!keyJump, keyJump ? keyJump.text : 'no jump');
+
+  // The capture key's picture goes into the browser's storage with the records.
+  at = Date.now();
+  await page.keyboard.press('p');
+  const capture = await log.waitFor(/screen capture: /, 10000, at).catch(() => null);
+  let names = [];
+  for (let end = Date.now() + 10000; Date.now() < end; await sleep(200)) {
+    names = await page.evaluate(storedNames, DATA);
+    if (names.some((n) => /ScreenShots\/.+\.png$/.test(n))) break;
+  }
+  const kept = names.find((n) => /ScreenShots\/.+\.png$/.test(n));
+  report.check('a screen capture is kept in the browser\'s storage', !!capture && !!kept, kept || (capture ? 'not stored' : 'no capture'));
 
   const setHidden = (hidden) => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
