@@ -45,7 +45,7 @@ while [ $# -gt 0 ]; do
     --phone) core="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --offscreen) offscreen=1; shift ;;
-    -h | --help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "window-figures: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
