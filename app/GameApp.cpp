@@ -264,6 +264,7 @@ int runGame(const Options& o, std::ostream& err) {
                                  platform->drawableWidth(), platform->drawableHeight(),
                                  world.input().screenWidth(), world.input().screenHeight());
         platform->setInputSink([&player](const qv::InputEvent& e) { player.viewerInput(e); });
+        platform->setPauseSink([&player](bool paused) { player.viewerPause(paused); });
         platform->setFrameDriver([&player](float realDt) { player.windowFrame(realDt); });
         while (platform->runFrame())
             if (player.done()) player.report(std::cout);

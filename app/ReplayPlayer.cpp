@@ -27,9 +27,6 @@ public:
     std::function<void()> action;
 };
 
-// The title runs this long on the view the run was started from before the
-// start, so the view's entrance is over as it was when the player pressed.
-constexpr double kViewSettleSeconds = 1.5;
 // A window that stalls plays at most this many recorded frames per shown one.
 constexpr int kMaxFramesPerShown = 8;
 
@@ -55,21 +52,15 @@ void ReplayPlayer::step(float realDt) {
     qv::World& w = *world_;
     switch (phase_) {
     case Phase::WaitUi:
-        if (developmentShowView(w, file_.view)) {
-            phase_ = Phase::ShowView;
-            viewShownAt_ = w.time().unscaledTime;
+        if (developmentShowView(w, file_.view, file_.viewUp)) {
+            startRun();
+            return;
         }
         w.tick(realDt);
         return;
-    case Phase::ShowView:
-        if (w.time().unscaledTime - viewShownAt_ < kViewSettleSeconds) {
-            w.tick(realDt);
-            return;
-        }
-        startRun();
-        return;
     case Phase::Feed: {
         const ReplayFile::Frame& f = file_.frames[next_];
+        if (f.appPaused) w.setApplicationPaused(*f.appPaused);
         for (const qv::InputEvent& e : f.events)
             w.input().queueEvent(e);
         w.tick(f.dt);
@@ -89,11 +80,15 @@ void ReplayPlayer::startRun() {
     if (recorder_) recorder_->writeFiles = false;
     std::string error;
     bool started = false;
-    w.system<ReplayStartStep>().action = [&] {
+    if (file_.startBetweenFrames) {
         started = developmentStartAsRecorded(w, file_, error);
-    };
-    // The frame of the press, with its recorded time.
-    w.tick(file_.startFrameDt);
+    } else {
+        w.system<ReplayStartStep>().action = [&] {
+            started = developmentStartAsRecorded(w, file_, error);
+        };
+        // The frame of the press, with its recorded time.
+        w.tick(file_.startFrameDt);
+    }
     if (!started || !recorder_ || !recorder_->recording()) {
         divergedAt_ = 1;
         divergence_ = !started ? error : "the run did not start";
@@ -148,6 +143,14 @@ void ReplayPlayer::windowFrame(float realDt) {
     }
     // Behind by more than a stall's worth: drop the debt, do not race to catch up.
     if (budget_ > 0.5) budget_ = 0;
+}
+
+void ReplayPlayer::viewerPause(bool paused) {
+    // The viewer's own window lost focus: hold the playback until Space.
+    if (paused && !paused_) {
+        paused_ = true;
+        world_->log().info("replay: paused");
+    }
 }
 
 void ReplayPlayer::viewerInput(const qv::InputEvent& e) {

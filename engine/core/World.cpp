@@ -53,6 +53,7 @@ void World::restoreClock(const ClockState& c) {
 
 void World::tick(float realDt) {
     ++time_.frameCount;
+    inFrame_ = true;
 
     // 1. input
     input_.beginFrame();
@@ -100,6 +101,7 @@ void World::tick(float realDt) {
         if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->lateUpdate();
     }
     flushDestroyed();
+    inFrame_ = false;
 }
 
 // ---------------------------------------------------------------- objects

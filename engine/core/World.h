@@ -53,6 +53,8 @@ public:
         float timeScale = 1.0f;
     };
     ClockState clockState() const;
+    // Inside tick(), or between two frames (where a platform queues events).
+    bool inFrame() const { return inFrame_; }
     void restoreClock(const ClockState& c);
     const Time& time() const { return time_; }
     void setTimeScale(float s) { time_.timeScale = s < 0.0f ? 0.0f : s; }
@@ -199,6 +201,7 @@ private:
     double fixedAccumulator_ = 0.0;
     int maxFixedSteps_ = 3;
     bool appPaused_ = false;
+    bool inFrame_ = false;
     bool tearingDown_ = false;
 };
 

@@ -352,7 +352,10 @@ bool SdlPlatform::runFrame() {
             world_->input().queueEvent(ie);
     }
     if (out.paused) {
-        world_->setApplicationPaused(*out.paused);
+        if (pauseSink_)
+            pauseSink_(*out.paused);
+        else
+            world_->setApplicationPaused(*out.paused);
         if (AudioSystem* a = world_->findSystem<AudioSystem>()) a->setPaused(*out.paused);
     }
     if (out.quit) {

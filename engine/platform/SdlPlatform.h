@@ -49,6 +49,8 @@ public:
     using FrameDriver = std::function<void(float realDt)>;
     void setInputSink(InputSink sink) { inputSink_ = std::move(sink); }
     void setFrameDriver(FrameDriver driver) { frameDriver_ = std::move(driver); }
+    // Likewise the window's pauses (focus lost, minimised) and resumes.
+    void setPauseSink(std::function<void(bool)> sink) { pauseSink_ = std::move(sink); }
 
     int drawableWidth() const { return drawW_; }
     int drawableHeight() const { return drawH_; }
@@ -94,6 +96,7 @@ private:
     } drawn_;
     InputSink inputSink_;
     FrameDriver frameDriver_;
+    std::function<void(bool)> pauseSink_;
 };
 
 } // namespace qv

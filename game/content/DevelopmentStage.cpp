@@ -28,11 +28,14 @@ bool developmentStartStage(qv::World& world, int stageNumber) {
     return true;
 }
 
-bool developmentShowView(qv::World&, const std::string& view) {
+bool developmentShowView(qv::World&, const std::string& view, bool up) {
     UIManager* ui = readyUi();
-    if (!ui) return false;
-    if (ui->currentNode() != view) enter(*ui, view);
-    return true;
+    qv::UiNavigation* nav = ui ? ui->controller.get() : nullptr;
+    if (!nav) return false;
+    if (nav->current() == view) return nav->currentIsUp() == up;
+    // Start-up shows the loading view until the title stage has settled.
+    if (nav->current() != "Loading" && nav->currentIsUp()) nav->enter(view);
+    return false;
 }
 
 bool developmentStartAsRecorded(qv::World& world, const ReplayFile& run, std::string& error) {

@@ -114,9 +114,18 @@ bool isTouch(qv::InputEvent::Type t) {
     return t == T::TouchDown || t == T::TouchMove || t == T::TouchUp;
 }
 
-bool readEvent(Reader& r, qv::InputEvent& e, std::uint32_t frame) {
+constexpr std::uint8_t kAppPaused = 8, kAppResumed = 9;
+
+bool readEvent(Reader& r, ReplayFile::Frame& f, std::uint32_t frame) {
     std::uint8_t type;
     if (!r.le(type, "an event")) return false;
+    if (type == kAppPaused || type == kAppResumed) {
+        if (f.appPaused)
+            return r.fail(fmt::format("frame {}: the application pauses twice", frame));
+        f.appPaused = type == kAppPaused;
+        return true;
+    }
+    qv::InputEvent& e = f.events.emplace_back();
     if (type > static_cast<std::uint8_t>(qv::InputEvent::Type::KeyUp))
         return r.fail(fmt::format("frame {}: unknown event type {}", frame, type));
     e.type = static_cast<qv::InputEvent::Type>(type);
@@ -165,6 +174,7 @@ std::string ReplayFile::serialize() const {
     w.i32(stageButton);
     w.i32(previousStageIndex);
     w.str(view);
+    w.u8(viewUp ? 1 : 0);
     w.i32(seed);
     w.u64(draws);
     w.f64(clock.time);
@@ -172,6 +182,7 @@ std::string ReplayFile::serialize() const {
     w.f64(clock.fixedAccumulator);
     w.f32(clock.timeScale);
     w.f32(startFrameDt);
+    w.u8(startBetweenFrames ? 1 : 0);
     w.f32(playClock);
     w.u8(stageClearFlg ? 1 : 0);
     w.u8(cleared ? 1 : 0);
@@ -185,7 +196,8 @@ std::string ReplayFile::serialize() const {
     w.u32(static_cast<std::uint32_t>(frames.size()));
     for (const Frame& f : frames) {
         w.f32(f.dt);
-        w.u16(static_cast<std::uint16_t>(f.events.size()));
+        w.u16(static_cast<std::uint16_t>(f.events.size() + (f.appPaused ? 1 : 0)));
+        if (f.appPaused) w.u8(*f.appPaused ? kAppPaused : kAppResumed);
         for (const qv::InputEvent& e : f.events) {
             w.u8(static_cast<std::uint8_t>(e.type));
             if (isMouse(e.type)) {
@@ -241,7 +253,7 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
 
     ReplayFile f;
     std::uint32_t w = 0, h = 0;
-    std::uint8_t start = 0, cleared = 0, clearFlg = 0;
+    std::uint8_t start = 0, cleared = 0, clearFlg = 0, viewUp = 0, between = 0;
     r.str(f.gameVersion, "the game version");
     r.le(w, "the screen size");
     r.le(h, "the screen size");
@@ -250,6 +262,7 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     r.i32(f.stageButton, "the stage button");
     r.i32(f.previousStageIndex, "the previous stage index");
     r.str(f.view, "the view");
+    r.le(viewUp, "the view");
     r.i32(f.seed, "the random seed");
     r.le(f.draws, "the random draws");
     r.f64(f.clock.time, "the clock");
@@ -257,6 +270,7 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     r.f64(f.clock.fixedAccumulator, "the clock");
     r.f32(f.clock.timeScale, "the clock");
     r.f32(f.startFrameDt, "the start frame time");
+    r.le(between, "the start frame time");
     r.f32(f.playClock, "the play clock");
     r.le(clearFlg, "the stage-clear flag");
     r.le(cleared, "the clear flag");
@@ -274,6 +288,8 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     if (f.start == Start::StageButton && (f.stageButton < 1 || f.stageButton > 10))
         return r.fail(fmt::format("stage button {} is not 1 to 10", f.stageButton));
     if (f.view.empty()) return r.fail("the view is empty");
+    if (viewUp > 1) return r.fail(fmt::format("the view's up flag is {} (0 or 1)", viewUp));
+    f.viewUp = viewUp == 1;
     if (!std::isfinite(f.clock.time) || !std::isfinite(f.clock.unscaledTime) ||
         !(f.clock.fixedAccumulator >= 0 && f.clock.fixedAccumulator < 1) ||
         !(f.clock.timeScale >= 0 && f.clock.timeScale <= 100))
@@ -282,6 +298,8 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         return r.fail("the start frame time is outside 0..1/3 s");
     // The game controller's clock takes it as it is until play begins.
     if (!std::isfinite(f.playClock)) return r.fail("the play clock is not a number");
+    if (between > 1) return r.fail(fmt::format("the between-frames flag is {} (0 or 1)", between));
+    f.startBetweenFrames = between == 1;
     if (clearFlg > 1) return r.fail(fmt::format("the stage-clear flag is {} (0 or 1)", clearFlg));
     f.stageClearFlg = clearFlg == 1;
     if (cleared > 1) return r.fail(fmt::format("the clear flag is {} (0 or 1)", cleared));
@@ -316,9 +334,9 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         if (!error.empty()) return false;
         if (!(fr.dt >= 0 && fr.dt <= qv::Time::kMaxDelta))
             return r.fail(fmt::format("frame {}: frame time {} is outside 0..1/3 s", k + 1, fr.dt));
-        fr.events.resize(n);
-        for (qv::InputEvent& e : fr.events)
-            if (!readEvent(r, e, k + 1)) return false;
+        fr.events.reserve(n);
+        for (std::uint16_t i = 0; i < n; ++i)
+            if (!readEvent(r, fr, k + 1)) return false;
         if (!r.le(fr.digest, "a frame")) return false;
     }
     for (const Landing& l : f.landings)

@@ -6,10 +6,10 @@
 // way and what the run came to (clear time, landings, a digest of every
 // frame) to tell whether a playback reproduces it.
 //
-// The file is binary, little-endian, format 1:
+// The file is binary, little-endian, format 2:
 //
 //   "QVREPLAY"                     8 bytes
-//   format                         u32 (1)
+//   format                         u32 (2)
 //   game version                   str (u16 length, then bytes; at most 64)
 //   screen width, height           u32, u32 (pixels, 200..16384)
 //   stage index                    i32 (the stage's own index, 0 = stage 1)
@@ -17,11 +17,14 @@
 //   stage button                   i32 (1..10 for a stage button, else 0)
 //   previous stage index           i32 (the game's stage index before NEXT STAGE)
 //   view                           str (the UI view the start was pressed on)
+//   view up                        u8 (0/1: whether that view had come up)
 //   random seed, words drawn       i32, u64 (the shared generator at the start)
 //   clock                          f64 time, f64 unscaled time, f64 fixed-step
 //                                  remainder, f32 time scale (all as they
 //                                  stood when the start was pressed)
 //   start frame time               f32 (the frame the start was pressed in)
+//   between frames                 u8 (1: the start came between two frames,
+//                                  as --stage starts; 0: inside the UI's step)
 //   play clock, stage-clear flag   f32, u8: the game controller's, which a new
 //                                  stage keeps until its play begins
 //   cleared, clear time            u8 (0/1), f32 (seconds on the play clock)
@@ -34,18 +37,22 @@
 //
 // An event is u8 type (the order of InputEvent::Type), then for mouse events
 // u8 button, f32 x, f32 y; for touches i64 finger, f32 x, f32 y; for keys u16
-// key. Positions are pixels, y up. Frames are counted from 1: frame 1 is the
-// first frame after the one in which the stage was started.
+// key. Types 8 and 9, with nothing after them, say that the application was
+// paused (focus lost, minimised) or resumed before the frame: the game
+// answers that too (the Go Title? dialog), so it is part of the run. Positions are pixels, y up.
+// Frames are counted from 1: frame 1 is the first frame after the one in which the stage was
+// started.
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct ReplayFile {
-    static constexpr std::uint32_t kFormat = 1;
+    static constexpr std::uint32_t kFormat = 2;
     // A 70 s run at 60 frames a second is about 4,200 frames; this is over
     // four hours, and a file of it stays under the 16 MiB the game reads.
     static constexpr std::uint32_t kMaxFrames = 1'000'000;
@@ -55,6 +62,7 @@ struct ReplayFile {
     struct Frame {
         float dt = 0;
         std::vector<qv::InputEvent> events;
+        std::optional<bool> appPaused; // the application paused (true) or resumed before it
         std::uint32_t digest = 0;
     };
     struct Landing {
@@ -73,10 +81,12 @@ struct ReplayFile {
     int stageButton = 0;
     int previousStageIndex = 0;
     std::string view;
+    bool viewUp = true;
     std::int32_t seed = 0;
     std::uint64_t draws = 0;
     qv::World::ClockState clock;
     float startFrameDt = 0;
+    bool startBetweenFrames = false;
     float playClock = 0;
     bool stageClearFlg = false;
     bool cleared = false;

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/data/Crc32.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/ui/UiNavigation.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/Messages.h"
 #include "game/player/PlayerCtrl.h"
@@ -71,16 +72,19 @@ void RunRecorder::begin(ReplayFile::Start start, int stageButton) {
     run_.playClock = main ? main->currentTime : 0.0f;
     run_.stageClearFlg = main && main->stageClearFlg;
     UIManager* ui = UIManager::instance.get();
-    run_.view = ui ? ui->currentNode() : std::string();
-    if (run_.view.empty()) run_.view = "Title";
+    qv::UiNavigation* nav = ui ? ui->controller.get() : nullptr;
+    run_.view = nav && !nav->current().empty() ? nav->current() : std::string("Title");
+    run_.viewUp = !nav || nav->currentIsUp();
     run_.seed = w.random().seed();
     run_.draws = w.random().draws();
     run_.clock = w.clockState();
     run_.startFrameDt = w.time().unscaledDeltaTime;
+    run_.startBetweenFrames = !w.inFrame();
     recording_ = true;
     ending_ = false;
     stageKnown_ = false;
     wasJumping_ = false;
+    appPaused_.reset();
     startFrame_ = w.time().frameCount;
 }
 
@@ -103,7 +107,14 @@ void RunRecorder::update() {
     ReplayFile::Frame f;
     f.dt = w.time().unscaledDeltaTime;
     f.events = w.input().frameEvents();
+    f.appPaused = appPaused_;
+    appPaused_.reset();
     run_.frames.push_back(std::move(f));
+}
+
+void RunRecorder::onApplicationPause(bool paused) {
+    // It comes between frames, before the frame it belongs to.
+    if (recording_) appPaused_ = paused;
 }
 
 void RunRecorder::lateUpdate() {

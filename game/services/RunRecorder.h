@@ -16,6 +16,8 @@
 #include "engine/core/Component.h"
 #include "game/services/ReplayFile.h"
 
+#include <optional>
+
 class PlayerCtrl;
 
 class RunRecorder : public qv::Component {
@@ -32,6 +34,7 @@ public:
     void onDisable() override;
     void update() override;
     void lateUpdate() override;
+    void onApplicationPause(bool paused) override;
 
     void OnReceive_SelectStage(int stage);
     void OnReceive_GameStart();
@@ -53,5 +56,6 @@ private:
     bool stageKnown_ = false;
     std::uint64_t startFrame_ = 0;
     bool wasJumping_ = false;
+    std::optional<bool> appPaused_; // since the last recorded frame
     int finishedRuns_ = 0;
 };

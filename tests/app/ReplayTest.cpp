@@ -179,3 +179,23 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("cannot read replay"), std::string::npos) << missing.err;
 }
+
+TEST(Replay, ARunStartedDuringStartUpReproduces) {
+    // --stage presses its button while start-up still shows the loading view
+    // over the settling title: the playback must press at that same point,
+    // not once the title is up.
+    TempDir t;
+    fs::path data = t.path() / "data";
+    GameRun rec = game(t, "--trace --stage 2 --max-seconds 200 --data-dir " + data.string() +
+                              " --script " + t.file("script.txt", R"(0 wait-log play starts
+0.5 touch-drag 0.5 0.7 0.3 0.5 0.1
+0 wait-log replay saved
+0.5 quit
+)"));
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    const fs::path file = data / ReplayFile::lastRunPath(1);
+    EXPECT_EQ(load(file).view, "Loading");
+    GameRun r = replay(t, file, data);
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    EXPECT_NE(r.log.find("replay: reproduced"), std::string::npos) << r.log;
+}

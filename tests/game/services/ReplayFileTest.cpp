@@ -53,6 +53,8 @@ ReplayFile smallRun() {
     key.type = T::KeyDown;
     key.key = qv::Key::Space;
     f.frames[3].events = {key};
+    f.frames[3].appPaused = true;
+    f.frames[4].appPaused = false;
     return f;
 }
 
@@ -87,6 +89,9 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(back.frames[3].events[0].key, qv::Key::Space);
     EXPECT_EQ(back.frames[1].events[0].position, qv::Vec2(100, 480));
     EXPECT_EQ(back.landings, f.landings);
+    EXPECT_EQ(back.frames[3].appPaused, std::optional<bool>(true));
+    EXPECT_EQ(back.frames[4].appPaused, std::optional<bool>(false));
+    EXPECT_FALSE(back.frames[2].appPaused.has_value());
     EXPECT_EQ(ReplayFile::lastRunPath(0), "replays/last-stage-0.qvreplay");
 }
 
@@ -139,7 +144,7 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
         {"\x89PNG\r\n\x1a\n0000000000000", "not a replay file"},
         {"quorvane-store 1\nend 0\n", "not a replay file"},
         {"QVREPLAY", "truncated"},
-        {patch(version, std::string("\x02\0\0\0", 4)), "format 2 is not one this game reads"},
+        {patch(version, std::string("\x01\0\0\0", 4)), "format 1 is not one this game reads"},
         {patch(screen, std::string("\x10\0\0\0", 4)), "screen size 16x960"},
         {lyingCount, "fewer frames than counted"},
         {lyingLanding.serialize(), "a landing is in frame 9, the run has 5"},
