@@ -113,6 +113,27 @@ def check_saved_files(data):
     return "; ".join(problems) or None
 
 
+def replay_runs(binary, data, folder, env):
+    """Plays every replay a run left with --replay; (reproduced, total, what failed)."""
+    where = os.path.join(data, "replays")
+    names = sorted(n for n in os.listdir(where) if n.endswith(".qvreplay")) \
+        if os.path.isdir(where) else []
+    failed = []
+    for i, name in enumerate(names):
+        scratch = os.path.join(folder, f"replay-data-{i}")
+        shutil.rmtree(scratch, ignore_errors=True)
+        try:
+            done = subprocess.run([binary, "--headless", "--replay", os.path.join(where, name),
+                                   "--data-dir", scratch], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, env=env, timeout=1800)
+            if done.returncode != 0:
+                last = done.stderr.decode("utf-8", "replace").strip().splitlines()[-1:]
+                failed.append(f"{name}: exit {done.returncode} {' '.join(last)}")
+        except subprocess.TimeoutExpired:
+            failed.append(f"{name}: did not end")
+    return len(names) - len(failed), len(names), failed
+
+
 def read_rss_kb(pid):
     try:
         with open(f"/proc/{pid}/status") as f:
@@ -237,6 +258,8 @@ def run_stage(stage, a):
         os.path.exists(os.path.join(data, RECORDS)) else None
     if damaged:
         records = (records + "; " if records else "") + "moved aside: " + ", ".join(damaged)
+    reproduced, replays, replay_failures = replay_runs(a.binary, data, folder, env)
+    errors += ["replay " + f for f in replay_failures]
     saved = check_saved_files(data)
     if saved:
         records = (records + "; " if records else "") + saved
@@ -256,7 +279,7 @@ def run_stage(stage, a):
     return {
         "stage": stage, "game_h": (last_game_seconds(log) or 0) / 3600.0, "wall": wall,
         "exit": proc.returncode, "errors": errors, "non_finite": non_finite, "clears": clears,
-        "flicks": flicks, "starts": starts,
+        "flicks": flicks, "starts": starts, "replays": f"{reproduced}/{replays}",
         "rss_start": warm[0][2] / 1024.0 if warm else None,
         "rss_end": warm[-1][2] / 1024.0 if warm else None, "growth": growth,
         "late_growth": late_growth,
@@ -291,7 +314,7 @@ def main():
         results = list(pool.map(lambda s: run_stage(s, a), stages))
 
     head = ["stage", "game h", "wall s", "exit", "errors", "non-finite", "clears", "flicks",
-            "RSS start MB", "RSS end MB", "MB per h", "MB per h, 2nd half", "saved files"]
+            "RSS start MB", "RSS end MB", "MB per h", "MB per h, 2nd half", "saved files", "replays"]
     rows = []
     failed = False
     for r in results:
@@ -302,7 +325,7 @@ def main():
                      str(r["flicks"]), fmt_mb(r["rss_start"]), fmt_mb(r["rss_end"]),
                      "-" if r["growth"] is None else f"{r['growth']:+.2f}",
                      "-" if r["late_growth"] is None else f"{r['late_growth']:+.2f}",
-                     "valid" if r["records"] is None else r["records"]])
+                     "valid" if r["records"] is None else r["records"], r["replays"]])
     print("| " + " | ".join(head) + " |")
     print("|" + "|".join("---" for _ in head) + "|")
     for row in rows:
