@@ -31,21 +31,41 @@ layout(location = 8) in vec3 aNormal1;
 layout(location = 9) in vec3 aNormal2;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
-out vec3 vNormal;
 out vec4 vColor;
+#ifdef VERTEX_LIT
+// Faceted one-sided meshes: every face has one normal, so its light is the
+// same at its corners as at its pixels, and the pixels get it ready-made.
+uniform vec4 uBaseColor;
+uniform vec3 uAmbient;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform float uLit;
+#else
+out vec3 vNormal;
+#endif
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vec3 normal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+#ifdef VERTEX_LIT
+    vec4 base = uBaseColor * aColor;
+    float diffuse = max(dot(normalize(normal), uToSun), 0.0);
+    vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse);
+    vColor = vec4(mix(base.rgb, lit, uLit), base.a);
+#else
+    vNormal = normal;
     vColor = aColor;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
+#ifndef VERTEX_LIT
+in vec3 vNormal;
+#endif
 uniform vec4 uBaseColor;
 uniform vec3 uEmission;
 uniform vec3 uAmbient;
@@ -78,12 +98,17 @@ void main() {
     ivec2 cell = ivec2(mod(gl_FragCoord.xy, 4.0));
     if (viewOpacity() * 16.0 <= kDither[cell.x + cell.y * 4] + 0.5) discard;
 #endif
+#ifdef VERTEX_LIT
+    vec4 base = vColor;
+    vec3 rgb = vColor.rgb + uEmission;
+#else
     vec4 base = uBaseColor * vColor;
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, uToSun), 0.0);
     vec3 lit = base.rgb * (uAmbient + uSunColor * diffuse);
     vec3 rgb = mix(base.rgb, lit, uLit) + uEmission;
+#endif
     float fog = uFog.z * clamp((length(vWorld - uEye) - uFog.x) * uFog.y, 0.0, 1.0);
     fragColor = vec4(mix(rgb, uFogColor, fog), base.a);
 }
@@ -176,6 +201,7 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     bool valid = false;
     bool seen = false;
+    bool faceted = false; // each triangle's corners share one normal
 };
 
 struct GpuTexture {
@@ -214,6 +240,7 @@ struct Renderer::Impl {
             fogColor, fadeZones, focus;
     };
     MeshProgram plainMesh, fadedMesh;
+    MeshProgram plainFaceted, fadedFaceted;  // lit at the corners (see kMeshVertex)
     const MeshProgram* activeMesh = nullptr; // in use
     GLuint skyProgram = 0, overlayProgram = 0;
     struct {
@@ -272,8 +299,8 @@ Renderer::Impl::~Impl() {
     }
     gl.DeleteVertexArrays(1, &emptyVao);
     gl.DeleteTextures(1, &whiteTexture);
-    gl.DeleteProgram(plainMesh.id);
-    gl.DeleteProgram(fadedMesh.id);
+    for (const MeshProgram* m : {&plainMesh, &fadedMesh, &plainFaceted, &fadedFaceted})
+        gl.DeleteProgram(m->id);
     gl.DeleteProgram(skyProgram);
     gl.DeleteProgram(overlayProgram);
 }
@@ -351,6 +378,9 @@ void Renderer::Impl::useMesh(const MeshProgram& p) {
 bool Renderer::Impl::init(std::string& error) {
     if (!buildMeshProgram(plainMesh, "", error)) return false;
     if (!buildMeshProgram(fadedMesh, "#define VIEW_FADE 1\n", error)) return false;
+    if (!buildMeshProgram(plainFaceted, "#define VERTEX_LIT 1\n", error)) return false;
+    if (!buildMeshProgram(fadedFaceted, "#define VIEW_FADE 1\n#define VERTEX_LIT 1\n", error))
+        return false;
     skyProgram = compile(kSkyVertex, kSkyFragment, error);
     if (!skyProgram) return false;
     overlayProgram = compile(kOverlayVertex, kOverlayFragment, error);
@@ -437,6 +467,10 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
     const auto& pos = mesh->positions();
     const auto& nrm = mesh->normals();
     const auto& col = mesh->colors();
+    const auto& tri = mesh->triangles();
+    g.faceted = true;
+    for (size_t t = 0; t + 2 < tri.size() && g.faceted; t += 3)
+        g.faceted = nrm[tri[t]] == nrm[tri[t + 1]] && nrm[tri[t]] == nrm[tri[t + 2]];
     std::vector<MeshVertex> v(pos.size());
     for (size_t i = 0; i < pos.size(); ++i) {
         Color c = col.empty() ? Color{1, 1, 1, 1} : col[i];
@@ -517,7 +551,7 @@ void Renderer::Impl::collectGarbage() {
 void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
     const RenderSettings& s = frame.settings;
     const CameraView& c = frame.camera;
-    for (const MeshProgram* p : {&fadedMesh, &plainMesh}) {
+    for (const MeshProgram* p : {&fadedFaceted, &plainFaceted, &fadedMesh, &plainMesh}) {
         activeMesh = nullptr;
         useMesh(*p);
         gl.UniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &c.viewProjection[0][0]);
@@ -535,8 +569,10 @@ void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
         gl.Uniform3f(p->fogColor, s.fog.color.r, s.fog.color.g, s.fog.color.b);
     }
     Vec3 f = c.focus.value_or(Vec3(0));
-    gl.UseProgram(fadedMesh.id);
-    gl.Uniform4f(fadedMesh.focus, f.x, f.y, f.z, c.focus ? 1.0f : 0.0f);
+    for (const MeshProgram* p : {&fadedFaceted, &fadedMesh}) {
+        gl.UseProgram(p->id);
+        gl.Uniform4f(p->focus, f.x, f.y, f.z, c.focus ? 1.0f : 0.0f);
+    }
     gl.UseProgram(plainMesh.id);
     activeMesh = &plainMesh;
 }
@@ -569,13 +605,15 @@ void Renderer::Impl::drawBatch(const Batch& b) {
     GpuMesh* g = upload(item.mesh);
     if (!g) return;
     const Material& m = item.material;
+    const bool faceted = g->faceted && !m.doubleSided;
     if (m.viewFade.enabled) {
-        useMesh(fadedMesh);
+        const MeshProgram& p = faceted ? fadedFaceted : fadedMesh;
+        useMesh(p);
         const ViewFade& f = m.viewFade;
-        gl.Uniform4f(fadedMesh.fadeZones, f.nearCamera, f.aroundSight, f.nearFocus,
+        gl.Uniform4f(p.fadeZones, f.nearCamera, f.aroundSight, f.nearFocus,
                      1.0f / std::max(f.softness, 1e-3f));
     } else {
-        useMesh(plainMesh);
+        useMesh(faceted ? plainFaceted : plainMesh);
     }
     const MeshProgram& mu = *activeMesh;
     if (m.doubleSided) {

@@ -105,9 +105,19 @@ TEST_P(RendererTest, SunAmbientEmissionVertexColoursAndFog) {
     m.unlit = true;
     t.addComponent<MeshRenderer>(std::make_shared<Mesh>(std::move(tinted)), m);
 
+    // A smooth mesh is lit pixel by pixel, a faceted one (the boxes) at its
+    // corners: the same light either way.
+    GameObject& ball = world.createObject("ball");
+    ball.transform().setPosition(Vec3(-1.2f, 1.6f, 6));
+    Material white;
+    ball.addComponent<MeshRenderer>(std::make_shared<Mesh>(Mesh::sphere(0.5f, 24, 16)), white);
+
     Image img = window->frame();
     // Facing the sun: ambient + sun = 0.7 of the base colour.
     EXPECT_LT(colorDistance(at(img, Vec3(-1.2f, 0, 5.5f)), Color{0.7f, 0.7f, 0.7f, 1}), 0.02f);
+    EXPECT_LT(colorDistance(at(img, Vec3(-1.2f, 1.6f, 5.5f)), Color{0.7f, 0.7f, 0.7f, 1}), 0.03f);
+    // Towards its rim the ball turns from the sun and darkens.
+    EXPECT_LT(at(img, Vec3(-1.2f, 2.02f, 5.75f)).r, 0.6f);
     // Emission adds on top of the lit colour: 0.35 grey, red + 0.3.
     EXPECT_LT(colorDistance(at(img, Vec3(1.2f, 0, 5.5f)), Color{0.65f, 0.35f, 0.35f, 1}), 0.02f);
     // Vertex colours multiply the material colour.
