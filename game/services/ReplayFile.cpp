@@ -285,8 +285,10 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     if (start > static_cast<std::uint8_t>(Start::NextStage))
         return r.fail(fmt::format("start {} is not 0, 1 or 2", start));
     f.start = static_cast<Start>(start);
-    if (f.start == Start::StageButton && (f.stageButton < 1 || f.stageButton > 10))
-        return r.fail(fmt::format("stage button {} is not 1 to 10", f.stageButton));
+    // RETRY presses the button of the stage index plus one, past the ten on screen
+    // after enough NEXT STAGEs.
+    if (f.start == Start::StageButton && f.stageButton < 1)
+        return r.fail(fmt::format("stage number {} is not 1 or more", f.stageButton));
     if (f.view.empty()) return r.fail("the view is empty");
     if (viewUp > 1) return r.fail(fmt::format("the view's up flag is {} (0 or 1)", viewUp));
     f.viewUp = viewUp == 1;

@@ -14,7 +14,7 @@
 //   screen width, height           u32, u32 (pixels, 200..16384)
 //   stage index                    i32 (the stage's own index, 0 = stage 1)
 //   start                          u8: 0 stage button, 1 START, 2 NEXT STAGE
-//   stage button                   i32 (1..10 for a stage button, else 0)
+//   stage number                   i32 (the stage button's, 1 or more; else 0)
 //   previous stage index           i32 (the game's stage index before NEXT STAGE)
 //   view                           str (the UI view the start was pressed on)
 //   view up                        u8 (0/1: whether that view had come up)

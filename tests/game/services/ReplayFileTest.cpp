@@ -128,6 +128,9 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
     lyingLanding.landings.push_back({9, 1, 1});
     ReplayFile badDt = smallRun();
     badDt.frames[4].dt = 0.5f;
+    ReplayFile noButton = smallRun();
+    noButton.start = ReplayFile::Start::StageButton;
+    noButton.stageButton = 0;
     ReplayFile badSlot = smallRun();
     badSlot.landings[0].slot = 6;
     ReplayFile nanPlayClock = smallRun();
@@ -150,8 +153,14 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
         {lyingLanding.serialize(), "a landing is in frame 9, the run has 5"},
         {badDt.serialize(), "frame 5: frame time 0.5"},
         {badSlot.serialize(), "slot 6 is not 0 to 5"},
+        {noButton.serialize(), "stage number 0 is not 1 or more"},
         {nanPlayClock.serialize(), "the play clock is not a number"},
     };
+    // RETRY after ten NEXT STAGEs presses stage button 11: a run like any other.
+    ReplayFile retry = noButton, back;
+    retry.stageButton = 11;
+    std::string error;
+    EXPECT_TRUE(ReplayFile::parse(retry.serialize(), back, error)) << error;
     for (const Case& c : cases)
         EXPECT_NE(refusal(c.bytes).find(c.says), std::string::npos)
             << c.says << " / got: " << refusal(c.bytes);
