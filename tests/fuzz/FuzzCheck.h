@@ -35,3 +35,10 @@ inline std::string withFittingChecksum(std::string bytes) {
         bytes.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
     return bytes;
 }
+
+// Gives `check` the bytes as they are, then with a fitting checksum.
+template <class Check> void asTheyAreAndResealed(const uint8_t* data, size_t size, Check check) {
+    const std::string bytes = fuzzText(data, size);
+    check(bytes);
+    if (bytes.size() >= 4) check(withFittingChecksum(bytes));
+}

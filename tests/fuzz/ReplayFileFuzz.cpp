@@ -40,8 +40,6 @@ void tryBytes(const std::string& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string bytes = fuzzText(data, size);
-    tryBytes(bytes);
-    if (bytes.size() >= 4) tryBytes(withFittingChecksum(bytes));
+    asTheyAreAndResealed(data, size, tryBytes);
     return 0;
 }
