@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/World.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,10 @@ TEST(AudioDevice, WithoutAWorkingDriverFallsBackToTheDummyWithOneWarning) {
 }
 
 TEST(WavFile, WritesAPlayableHeaderAndTheSamples) {
-    std::string path = (std::filesystem::temp_directory_path() / "qv-wav-test.wav").string();
+    // A folder of this test's own: copies of the suite running side by side
+    // (another build, another checkout) must not write over each other's file.
+    test_support::TempDir dir("qv-wav");
+    std::string path = (dir.path() / "test.wav").string();
     std::string error;
     ASSERT_TRUE(WavFile::write(path, {1, -2, 3, -4}, 22050, 2, error)) << error;
     std::ifstream in(path, std::ios::binary);
@@ -175,7 +179,6 @@ TEST(WavFile, WritesAPlayableHeaderAndTheSamples) {
     EXPECT_EQ(b[24] | (b[25] << 8), 22050); // rate
     EXPECT_EQ(b[40] | (b[41] << 8), 8);     // data bytes
     EXPECT_EQ(static_cast<int16_t>(b[46] | (b[47] << 8)), -2);
-    std::remove(path.c_str());
     EXPECT_FALSE(WavFile::write("/nonexistent-dir/x.wav", {0}, 22050, 1, error));
     EXPECT_FALSE(WavFile::write(path, {0}, 22050, 3, error));
 }
