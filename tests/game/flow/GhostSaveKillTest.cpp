@@ -3,11 +3,17 @@
 // again. Whatever moment the kill hits, the ghost file is either absent (no
 // save finished yet), the whole of one of the two runs it writes, never a
 // torn mix, and the next start reads it.
+//
+// The child tells the parent through a pipe each time a save has finished.
+// Most rounds wait for one or two finished saves before the random delay, so
+// the kill lands inside a later save however slowly a busy machine runs the
+// child; the others kill it at a random moment from its start.
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "game/flow/GhostFile.h"
 #include "support/TestProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -35,11 +41,30 @@ GhostRun longRun(float clearTime, size_t samples) {
     return run;
 }
 
-[[noreturn]] void saveForever(const std::string& root, const GhostRun& a, const GhostRun& b) {
+// Saves `a` and `b` in turn until killed; a byte down `doneFd` after every
+// save that finished.
+[[noreturn]] void saveForever(const std::string& root, const GhostRun& a, const GhostRun& b,
+                              int doneFd) {
     qv::World world;
     world.system<qv::DataFolder>().setRoot(root);
-    for (unsigned n = 0;; ++n)
-        GhostFile::save(world, n % 2 ? b : a);
+    for (unsigned n = 0;; ++n) {
+        if (!GhostFile::save(world, n % 2 ? b : a)) ::_exit(3);
+        const char done = 1;
+        if (::write(doneFd, &done, 1) != 1) ::_exit(4);
+    }
+}
+
+// Blocks until the child has finished `count` saves; false if it ended first.
+bool waitForSaves(int fd, int count) {
+    for (int n = 0; n < count;) {
+        char done;
+        ssize_t got = ::read(fd, &done, 1);
+        if (got == 1)
+            ++n;
+        else if (got == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -54,13 +79,23 @@ TEST(GhostSaveKill, AKilledSaveNeverLeavesATornFile) {
 
     int whole = 0, midSave = 0;
     for (int round = 0; round < 120; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) saveForever(dir.path().string(), a, b);
-        usleep(static_cast<useconds_t>(delayMicros(random)));
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            saveForever(dir.path().string(), a, b, pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        const bool saved = waitForSaves(pipeFds[0], round % 3);
+        if (saved) usleep(static_cast<useconds_t>(delayMicros(random)));
         ::kill(child, SIGKILL);
+        ::close(pipeFds[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(saved) << "round " << round << ": the saving child ended with status "
+                           << status;
         ASSERT_TRUE(WIFSIGNALED(status));
 
         // Killed before the first save made the folder: nothing to look at.
