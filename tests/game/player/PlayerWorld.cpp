@@ -10,9 +10,8 @@
 
 PlayerWorld::PlayerWorld(int stageNumber, const std::string& stagesDir,
                          const std::string& dataDir) {
-    // Records and event files of these runs stay in the build tree.
-    world.system<qv::DataFolder>().setRoot(
-        dataDir.empty() ? std::string(QV_TEST_BINARY_DIR) + "/player-world-data" : dataDir);
+    if (dataDir.empty()) scratch_ = std::make_unique<test_support::TempDir>("qv-player-world");
+    world.system<qv::DataFolder>().setRoot(dataDir.empty() ? scratch_->path().string() : dataDir);
     world.log().setTraceEnabled(true);
     world.log().addSink([this](qv::LogLevel level, const std::string& text) {
         lines.push_back(fmt::format("{}: {}", qv::Log::levelName(level), text));

@@ -6,18 +6,25 @@
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/stage/StageCtrl.h"
+#include "support/TestProcess.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class PlayerWorld {
+    // The records' folder when the caller gives none; declared before the
+    // world so that it outlives it.
+    std::unique_ptr<test_support::TempDir> scratch_;
+
 public:
     static constexpr float kDt = 1.0f / 60.0f;
 
     // stageNumber 0 stays on the title stage. stagesDir: the stage files
-    // (the source tree's when empty). dataDir: the records' folder (one shared
-    // folder in the build tree when empty).
+    // (the source tree's when empty). dataDir: the records' folder (a fresh
+    // one of this world's own when empty, so that no other test's records or
+    // ghosts, run before or beside it, reach this one).
     explicit PlayerWorld(int stageNumber, const std::string& stagesDir = {},
                          const std::string& dataDir = {});
 
