@@ -166,9 +166,19 @@ TEST(Runner, TermAndIntEndAHeadlessRunCleanly) {
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Wait until frames run, then ask it to stop.
-        for (int i = 0; i < 600 && slurp(log).find("view entered Title") == std::string::npos; ++i)
-            ::usleep(50000);
+        // Wait until frames run, then ask it to stop. A signal sent before the
+        // game is up would test nothing, so the wait is generous (a sanitizer
+        // build on a busy two-core machine starts slowly) and must succeed.
+        bool running = false;
+        for (int i = 0; i < 2400 && !running; ++i) {
+            running = slurp(log).find("view entered Title") != std::string::npos;
+            if (!running) ::usleep(50000);
+        }
+        if (!running) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ASSERT_TRUE(running) << "the game never entered the title view\n" << slurp(log);
         ASSERT_EQ(::kill(pid, sig), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
