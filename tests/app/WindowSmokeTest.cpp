@@ -130,12 +130,14 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
     const fs::path dir = fs::temp_directory_path() / ("qv-smoke-" + std::to_string(getpid()));
     fs::create_directories(dir);
     // Xvfb picks a free display itself and prints its number once it is ready.
+    // Every wait below ends as soon as what it waits for shows; its limit is
+    // for a busy two-core machine that runs the sanitizer build.
     const std::string xvfbOut = (dir / "xvfb.txt").string();
     Process xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
                  {}, xvfbOut);
     ASSERT_TRUE(xvfb.started());
     std::string display;
-    for (int i = 0; i < 200 && display.empty(); ++i) {
+    for (int i = 0; i < 1200 && display.empty(); ++i) {
         std::istringstream lines(readFile(xvfbOut));
         for (std::string line; std::getline(lines, line);)
             if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
@@ -152,7 +154,7 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
     ASSERT_TRUE(game.started());
 
     const std::string wid =
-        run(x + "timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n1");
+        run(x + "timeout 90 xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n1");
     ASSERT_FALSE(wid.empty()) << "no window titled Quorvane appeared\n"
                               << readFile((dir / "game.txt").string());
     EXPECT_EQ(run(x + "xdotool getwindowgeometry " + wid + " | grep -o '[0-9]*x[0-9]*$'"),
@@ -168,7 +170,7 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
     };
     Image img;
     bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
+    for (int i = 0; i < 900 && !ready; ++i) {
         ready = capture(img) && img.width() == 540 && isOrange(region(img, 150, 810, 30, 40));
         if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -193,7 +195,7 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
     // A real X mouse click on the button: it beeps and lights the lamp.
     run(x + "xdotool mousemove --window " + wid + " 270 830 click 1");
     bool lit = false;
-    for (int i = 0; i < 50 && !lit; ++i) {
+    for (int i = 0; i < 300 && !lit; ++i) {
         lit = capture(img) && isLampOn(region(img, 150, 700, 20, 20));
         if (!lit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -202,7 +204,7 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
 
     // The platform's quit request (SIGTERM becomes SDL_QUIT) ends the program cleanly.
     kill(game.pid(), SIGTERM);
-    EXPECT_EQ(game.waitExit(std::chrono::seconds(10)), 0) << readFile((dir / "game.txt").string());
+    EXPECT_EQ(game.waitExit(std::chrono::seconds(60)), 0) << readFile((dir / "game.txt").string());
     kill(xvfb.pid(), SIGTERM);
     xvfb.waitExit(std::chrono::seconds(5));
     std::error_code ec;

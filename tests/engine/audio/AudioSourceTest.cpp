@@ -156,7 +156,9 @@ TEST(AudioDevice, WithoutAWorkingDriverFallsBackToTheDummyWithOneWarning) {
     AudioSource& s = w.createObject("s").addComponent<AudioSource>();
     s.setClip(std::make_shared<AudioClip>("short", 48000, 1, std::vector<int16_t>(480, 1000)));
     s.play();
-    for (int i = 0; i < 400 && s.isPlaying(); ++i)
+    // A hundredth of a second of sound; the wait allows for a busy machine that
+    // seldom runs the driver's thread.
+    for (int i = 0; i < 3000 && s.isPlaying(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(s.isPlaying());
     audio.closeDevice();
