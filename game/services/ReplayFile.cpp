@@ -158,8 +158,9 @@ bool readEvent(Reader& r, ReplayFile::Frame& f, std::uint32_t frame) {
 
 } // namespace
 
-std::string ReplayFile::lastRunPath(int stageIndex) {
-    return fmt::format("replays/last-stage-{}.qvreplay", stageIndex);
+std::string ReplayFile::lastRunPath(int stageIndex, int stageCount) {
+    const int index = stageCount > 0 ? stageIndex % stageCount : stageIndex;
+    return fmt::format("replays/last-stage-{}.qvreplay", index);
 }
 
 std::string ReplayFile::serialize() const {

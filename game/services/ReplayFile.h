@@ -99,6 +99,10 @@ struct ReplayFile {
     // "truncated in frame 12", ...) when the bytes are not a whole, valid file.
     static bool parse(std::string_view bytes, ReplayFile& out, std::string& error);
 
-    // "replays/last-stage-<index>.qvreplay" in the data folder.
-    static std::string lastRunPath(int stageIndex);
+    // "replays/last-stage-<index>.qvreplay" in the data folder, one file a
+    // stage: NEXT STAGE past the last stage plays the first one again, and
+    // its run replaces that stage's file instead of starting a new one. The
+    // index is the stage's index modulo `stageCount` (as for the records);
+    // a count below 1 leaves it as it is.
+    static std::string lastRunPath(int stageIndex, int stageCount);
 };

@@ -171,7 +171,9 @@ void RunRecorder::finish() {
     // With saving off the game has said so once at start-up; no run is kept.
     if (w.system<qv::DataFolder>().savingOff()) return;
     std::string bytes = run_.serialize();
-    std::string path = ReplayFile::lastRunPath(run_.stageIndex);
+    MainCtrl* main = MainCtrl::Instance(w);
+    const int stageCount = main ? static_cast<int>(main->stages.size()) : 0;
+    std::string path = ReplayFile::lastRunPath(run_.stageIndex, stageCount);
     std::string error;
     if (w.system<qv::DataFolder>().writeFileAtomic(path, bytes, error))
         w.log().infof("replay saved: {} ({} frames, {} bytes)", path, run_.frames.size(),

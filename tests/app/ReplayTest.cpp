@@ -87,7 +87,7 @@ TEST(Replay, RunsOfEachPlayStageReproduce) {
     const ReplayFile::Start starts[] = {ReplayFile::Start::StartButton,
                                         ReplayFile::Start::NextStage, ReplayFile::Start::NextStage};
     for (int stage = 0; stage < 3; ++stage) {
-        fs::path file = data / ReplayFile::lastRunPath(stage);
+        fs::path file = data / ReplayFile::lastRunPath(stage, 3);
         ReplayFile f = load(file);
         EXPECT_EQ(f.stageIndex, stage);
         EXPECT_EQ(f.start, starts[stage]);
@@ -110,7 +110,7 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     // Stage 1 cleared before (so its button is there), and a damaged file
     // where the new run's replay goes: the game plays on and replaces it.
     write(data / "records.txt", "quorvane-store 1\ntime_0 0x1.9p+6\nend 1\n");
-    write(data / ReplayFile::lastRunPath(0), "garbage");
+    write(data / ReplayFile::lastRunPath(0, 3), "garbage");
     GameRun rec = play(t, data, R"(0 wait-log view entered Title
 0.5 button Stage Select Button
 0 wait-log view entered StageSelect
@@ -122,7 +122,7 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
 1 quit
 )");
     ASSERT_EQ(rec.code, 0) << rec.err;
-    const fs::path file = data / ReplayFile::lastRunPath(0);
+    const fs::path file = data / ReplayFile::lastRunPath(0, 3);
     const ReplayFile good = load(file);
     ASSERT_EQ(good.start, ReplayFile::Start::StageButton);
     EXPECT_EQ(good.view, "StageSelect");
@@ -193,7 +193,7 @@ TEST(Replay, ARunStartedDuringStartUpReproduces) {
 0.5 quit
 )"));
     ASSERT_EQ(rec.code, 0) << rec.err;
-    const fs::path file = data / ReplayFile::lastRunPath(1);
+    const fs::path file = data / ReplayFile::lastRunPath(1, 3);
     EXPECT_EQ(load(file).view, "Loading");
     GameRun r = replay(t, file, data);
     EXPECT_EQ(r.code, 0) << r.err << r.log;

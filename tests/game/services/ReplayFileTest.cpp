@@ -92,7 +92,22 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(back.frames[3].appPaused, std::optional<bool>(true));
     EXPECT_EQ(back.frames[4].appPaused, std::optional<bool>(false));
     EXPECT_FALSE(back.frames[2].appPaused.has_value());
-    EXPECT_EQ(ReplayFile::lastRunPath(0), "replays/last-stage-0.qvreplay");
+}
+
+// One file a stage, however often NEXT STAGE has gone round the stages.
+TEST(ReplayFile, EachStageKeepsOneLastRunFile) {
+    struct Case {
+        int stageIndex, stageCount;
+        const char* path;
+    };
+    const Case cases[] = {
+        {0, 3, "replays/last-stage-0.qvreplay"}, {2, 3, "replays/last-stage-2.qvreplay"},
+        {3, 3, "replays/last-stage-0.qvreplay"}, {7, 3, "replays/last-stage-1.qvreplay"},
+        {5, 0, "replays/last-stage-5.qvreplay"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplayFile::lastRunPath(c.stageIndex, c.stageCount), c.path)
+            << c.stageIndex << " of " << c.stageCount;
 }
 
 TEST(ReplayFile, EveryChangedByteAndEveryCutIsRefused) {
