@@ -72,6 +72,17 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             v = args[++i];
             return true;
         };
+        // An option that names a path: its value must not be empty.
+        auto pathValue = [&](std::string& field, const char* what) {
+            std::string p;
+            if (!value(p)) return false;
+            if (p.empty()) {
+                error = fmt::format("{} needs {}", a, what);
+                return false;
+            }
+            field = p;
+            return true;
+        };
         std::string v;
         if (a == "--headless") {
             o.headless = true;
@@ -118,33 +129,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
             o.stage = n;
         } else if (a == "--data-dir") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--data-dir needs a folder";
-                return false;
-            }
-            o.dataDir = v;
+            if (!pathValue(o.dataDir, "a folder")) return false;
         } else if (a == "--log") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--log needs a file name";
-                return false;
-            }
-            o.logFile = v;
+            if (!pathValue(o.logFile, "a file name")) return false;
         } else if (a == "--script") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--script needs a file name";
-                return false;
-            }
-            o.scriptFile = v;
+            if (!pathValue(o.scriptFile, "a file name")) return false;
         } else if (a == "--replay") {
-            if (!value(v)) return false;
-            if (v.empty()) {
-                error = "--replay needs a file name";
-                return false;
-            }
-            o.replayFile = v;
+            if (!pathValue(o.replayFile, "a file name")) return false;
         } else if (a == "--screen") {
             if (!value(v)) return false;
             if (!parseSize(v, 200, kMaxScreenSide, o.screenWidth, o.screenHeight)) {
