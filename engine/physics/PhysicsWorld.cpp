@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ChainSolver.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/NoPairsBroadphase.h"
 #include "engine/physics/PhysicsWorkers.h"
@@ -127,6 +128,7 @@ struct PhysicsLane {
     NoPairsBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    ChainSolver chain; // steps the lane instead of Bullet when its island is a chain
 };
 
 } // namespace detail
@@ -195,6 +197,7 @@ struct PhysicsWorld::Impl {
     bool placementDirty = true;
     bool jointUsersDirty = true;
     int threadsWanted = 0; // 0: one per core the process may run on
+    bool directChains = false;
     std::unique_ptr<PhysicsWorkers> workers;
 
     // ------------------------------------------------------------ helpers
@@ -787,6 +790,13 @@ struct PhysicsWorld::Impl {
                 j->home = target(*j->a);
                 j->home->addConstraint(j->constraint.get(), !j->linkedCollide);
             }
+        for (size_t k = 0; k < lanes.size(); ++k) {
+            PhysicsLane& lane = *lanes[k];
+            if (directChains && static_cast<int>(k) < lanesInUse)
+                lane.chain.rebuild(lane.dynamics);
+            else
+                lane.chain.clear();
+        }
     }
 
     PhysicsWorkers& workerPool() {
@@ -895,20 +905,27 @@ struct PhysicsWorld::Impl {
         applyImpulses();
         int n = std::max(1, substeps);
         float h = dt / static_cast<float>(n);
-        auto passes = [&](btDiscreteDynamicsWorld& w) {
+        auto passes = [&](btDiscreteDynamicsWorld& w, ChainSolver* chain) {
+            bool direct = chain && chain->usable();
             for (int i = 0; i < n; ++i) {
                 applyForces(w);
+                if (direct && chain->step(h)) continue;
+                direct = false;
                 w.stepSimulation(h, 0, h);
             }
         };
+        auto lanePasses = [&](size_t k) { passes(lanes[k]->dynamics, &lanes[k]->chain); };
         if (lanesInUse < 2) {
             // One lane (a cable in play) is not worth waking the threads for.
-            passes(dynamics);
-            if (lanesInUse == 1) passes(lanes[0]->dynamics);
+            passes(dynamics, nullptr);
+            if (lanesInUse == 1) lanePasses(0);
         } else {
             // The lanes share nothing with each other or the main simulation.
             workerPool().run(lanesInUse + 1, [&](int k) {
-                passes(k == 0 ? dynamics : lanes[static_cast<size_t>(k - 1)]->dynamics);
+                if (k == 0)
+                    passes(dynamics, nullptr);
+                else
+                    lanePasses(static_cast<size_t>(k - 1));
             });
         }
         clearForces();
@@ -955,6 +972,15 @@ void PhysicsWorld::setJointErrorReduction(float erp) {
     impl_->dynamics.getSolverInfo().m_erp = erp;
     for (auto& lane : impl_->lanes)
         lane->dynamics.getSolverInfo().m_erp = erp;
+}
+
+bool PhysicsWorld::directChainSolve() const {
+    return impl_->directChains;
+}
+void PhysicsWorld::setDirectChainSolve(bool on) {
+    if (impl_->directChains == on) return;
+    impl_->directChains = on;
+    impl_->placementDirty = true;
 }
 
 int PhysicsWorld::threadCount() const {

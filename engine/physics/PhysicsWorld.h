@@ -56,6 +56,13 @@ public:
     // (default 0.2): higher pulls a stretched chain together faster.
     float jointErrorReduction() const;
     void setJointErrorReduction(float erp);
+    // Lanes whose island is an open chain of ball joints between moving
+    // bodies (a hanging cable) are stepped by a direct solve of the chain
+    // (ChainSolver): exact joint impulses each pass and joint errors closed
+    // by moving the links, not by speed, so far fewer passes keep it from
+    // stretching. Default off: every lane is stepped by Bullet's solver.
+    bool directChainSolve() const;
+    void setDirectChainSolve(bool on);
     // Threads that step the lanes, counting the caller's; 0 (the default)
     // takes one per core the process may run on, up to a few.
     int threadCount() const;

@@ -45,9 +45,10 @@ struct ChainScene {
     std::vector<Rigidbody*> bodies;
     Rigidbody* resting = nullptr; // on the ground, with a quiet chain hanging from it
 
-    explicit ChainScene(int threads) {
+    explicit ChainScene(int threads, bool directChains = false) {
         PhysicsWorld& physics = w.system<PhysicsWorld>();
         physics.setThreadCount(threads);
+        physics.setDirectChainSolve(directChains);
         physics.setSubsteps(4);
         for (int other = 0; other < PhysicsWorld::kLayerCount; ++other)
             physics.setLayersCollide(kQuiet, other, false);
@@ -82,15 +83,25 @@ struct ChainScene {
 } // namespace
 
 TEST(PhysicsLanes, TheSameNumbersOnOneThreadOrMany) {
-    ChainScene one(1), many(4);
-    one.run(90);
-    many.run(90);
-    EXPECT_GT(many.w.system<PhysicsWorld>().laneCount(), 1);
-    std::vector<float> a = one.poses(), b = many.poses();
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
-    // The chains did move: a copy of the start pose would also match.
-    EXPECT_LT(one.bodies[5]->transform().position().y, 9.5f) << "the first chain's end swung down";
+    // Bullet's solver and the direct solve of chains.
+    std::vector<float> byBullet;
+    for (bool direct : {false, true}) {
+        ChainScene one(1, direct), many(4, direct);
+        one.run(90);
+        many.run(90);
+        EXPECT_GT(many.w.system<PhysicsWorld>().laneCount(), 1);
+        std::vector<float> a = one.poses(), b = many.poses();
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << direct;
+        // The chains did move: a copy of the start pose would also match.
+        EXPECT_LT(one.bodies[5]->transform().position().y, 9.5f)
+            << direct << ": the first chain's end swung down";
+        if (!direct)
+            byBullet = a;
+        else
+            EXPECT_NE(std::memcmp(a.data(), byBullet.data(), a.size() * sizeof(float)), 0)
+                << "the direct solve stepped the chains";
+    }
 }
 
 TEST(PhysicsLanes, AQuietChainOnABodyThatCollidesStaysWithTheGround) {

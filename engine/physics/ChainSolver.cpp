@@ -1,0 +1,416 @@
+#include "engine/physics/ChainSolver.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace qv {
+
+namespace {
+
+// A joint counts as closed below this gap (world units): far below what can
+// be seen, and above the rounding of single-precision poses a few hundred
+// units from the origin.
+constexpr float kClosedGap = 1e-4f;
+// The largest turn (radians) one projection pass gives a body.
+constexpr float kTrustedTurn = 0.3f;
+// The longest move, in joint reaches (the longest anchor offset of the lane).
+constexpr float kTrustedMove = 0.5f;
+
+Vec3 toGlm(const btVector3& v) {
+    return Vec3(v.x(), v.y(), v.z());
+}
+btVector3 toBt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+glm::mat3 toGlm(const btMatrix3x3& m) {
+    glm::mat3 g;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            g[c][r] = m[r][c];
+    return g;
+}
+
+// [r]x, the matrix that crosses r with a vector.
+glm::mat3 skew(const Vec3& r) {
+    return glm::mat3(Vec3(0, r.z, -r.y), Vec3(-r.z, 0, r.x), Vec3(r.y, -r.x, 0));
+}
+
+bool unitFactors(const btRigidBody& rb) {
+    return rb.getLinearFactor() == btVector3(1, 1, 1) &&
+           rb.getAngularFactor() == btVector3(1, 1, 1);
+}
+
+} // namespace
+
+void ChainSolver::clear() {
+    usable_ = false;
+    bodies_.clear();
+    kinematic_.clear();
+    joints_.clear();
+    chains_.clear();
+    shared_.clear();
+    signHere_.clear();
+    signNext_.clear();
+}
+
+bool ChainSolver::rebuild(btDiscreteDynamicsWorld& lane) {
+    clear();
+    std::unordered_map<const btRigidBody*, int> index;
+    const btCollisionObjectArray& objects = lane.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btRigidBody* rb = btRigidBody::upcast(objects[i]);
+        if (!rb) return false;
+        if (!rb->isStaticOrKinematicObject()) {
+            index[rb] = static_cast<int>(bodies_.size());
+            bodies_.push_back(rb);
+        } else if (rb->isKinematicObject()) {
+            kinematic_.push_back(rb);
+        }
+    }
+    auto dynamicIndex = [&](const btRigidBody* rb) {
+        auto it = index.find(rb);
+        return it == index.end() ? -1 : it->second;
+    };
+    // Every dynamic body's joints, at most two.
+    std::vector<Joint> all;
+    std::vector<int> held(bodies_.size() * 2, -1);
+    std::vector<int> heldCount(bodies_.size(), 0);
+    for (int c = 0; c < lane.getNumConstraints(); ++c) {
+        btTypedConstraint* t = lane.getConstraint(c);
+        if (t->getConstraintType() != POINT2POINT_CONSTRAINT_TYPE || !t->isEnabled()) {
+            clear();
+            return false;
+        }
+        Joint j;
+        j.constraint = static_cast<btPoint2PointConstraint*>(t);
+        j.a = &t->getRigidBodyA();
+        j.b = &t->getRigidBodyB();
+        j.da = dynamicIndex(j.a);
+        j.db = dynamicIndex(j.b);
+        if (j.da < 0 && j.db < 0) continue; // holds nothing that moves
+        if (j.da == j.db) {
+            clear();
+            return false;
+        }
+        int id = static_cast<int>(all.size());
+        for (int d : {j.da, j.db}) {
+            if (d < 0) continue;
+            auto k = static_cast<size_t>(d);
+            if (heldCount[k] == 2) {
+                clear();
+                return false;
+            }
+            held[2 * k + static_cast<size_t>(heldCount[k]++)] = id;
+        }
+        all.push_back(j);
+    }
+    auto other = [&](int joint, int body) {
+        const Joint& j = all[static_cast<size_t>(joint)];
+        return j.da == body ? j.db : j.da;
+    };
+    auto neighbours = [&](int body) {
+        int n = 0;
+        for (int s = 0; s < heldCount[static_cast<size_t>(body)]; ++s)
+            if (other(held[2 * static_cast<size_t>(body) + static_cast<size_t>(s)], body) >= 0) ++n;
+        return n;
+    };
+    // Walk each chain from an end: the joints to fixed bodies at that end,
+    // the links in order, then the joints to fixed bodies at the far end.
+    std::vector<char> visited(bodies_.size(), 0), used(all.size(), 0);
+    auto take = [&](int joint) {
+        used[static_cast<size_t>(joint)] = 1;
+        joints_.push_back(all[static_cast<size_t>(joint)]);
+    };
+    auto takeFixed = [&](int body) {
+        for (int s = 0; s < heldCount[static_cast<size_t>(body)]; ++s) {
+            int jt = held[2 * static_cast<size_t>(body) + static_cast<size_t>(s)];
+            if (!used[static_cast<size_t>(jt)] && other(jt, body) < 0) take(jt);
+        }
+    };
+    for (int start = 0; start < static_cast<int>(bodies_.size()); ++start) {
+        if (visited[static_cast<size_t>(start)] || neighbours(start) > 1) continue;
+        Chain chain;
+        chain.first = static_cast<int>(joints_.size());
+        int at = start;
+        visited[static_cast<size_t>(at)] = 1;
+        takeFixed(at);
+        for (;;) {
+            int next = -1;
+            for (int s = 0; s < heldCount[static_cast<size_t>(at)] && next < 0; ++s) {
+                int jt = held[2 * static_cast<size_t>(at) + static_cast<size_t>(s)];
+                if (used[static_cast<size_t>(jt)] || other(jt, at) < 0) continue;
+                take(jt);
+                next = other(jt, at);
+            }
+            if (next < 0) break;
+            at = next;
+            visited[static_cast<size_t>(at)] = 1;
+        }
+        takeFixed(at);
+        chain.count = static_cast<int>(joints_.size()) - chain.first;
+        chains_.push_back(chain);
+    }
+    if (std::find(visited.begin(), visited.end(), 0) != visited.end()) {
+        clear(); // a ring of links
+        return false;
+    }
+    const size_t nj = joints_.size(), nb = bodies_.size();
+    shared_.assign(nj, -1);
+    signHere_.assign(nj, 0.0f);
+    signNext_.assign(nj, 0.0f);
+    for (const Chain& c : chains_)
+        for (int k = c.first; k + 1 < c.first + c.count; ++k) {
+            const Joint& j = joints_[static_cast<size_t>(k)];
+            const Joint& n = joints_[static_cast<size_t>(k + 1)];
+            int p = (j.da >= 0 && (j.da == n.da || j.da == n.db)) ? j.da : j.db;
+            shared_[static_cast<size_t>(k)] = p;
+            signHere_[static_cast<size_t>(k)] = j.da == p ? 1.0f : -1.0f;
+            signNext_[static_cast<size_t>(k)] = n.da == p ? 1.0f : -1.0f;
+        }
+    v_.assign(nb, Vec3(0));
+    w_.assign(nb, Vec3(0));
+    dx_.assign(nb, Vec3(0));
+    dtheta_.assign(nb, Vec3(0));
+    invMass_.assign(nb, 0.0f);
+    invInertia_.assign(nb, glm::mat3(0.0f));
+    rA_.assign(nj, Vec3(0));
+    rB_.assign(nj, Vec3(0));
+    diag_.assign(nj, glm::mat3(0.0f));
+    up_.assign(nj, glm::mat3(0.0f));
+    elim_.assign(nj, glm::mat3(0.0f));
+    rhs_.assign(nj, Vec3(0));
+    x_.assign(nj, Vec3(0));
+    reach_ = 0.0f;
+    for (const Joint& j : joints_)
+        reach_ = std::max(
+            {reach_, j.constraint->getPivotInA().length(), j.constraint->getPivotInB().length()});
+    if (reach_ <= 0.0f) reach_ = 1.0f;
+    usable_ = true;
+    return true;
+}
+
+bool ChainSolver::step(float h) {
+    if (!usable_) return false;
+    for (const btRigidBody* rb : bodies_)
+        if (!unitFactors(*rb)) return false;
+    // Kinematic ends take their target poses, with the speed that takes.
+    for (btRigidBody* rb : kinematic_)
+        rb->saveKinematicState(h);
+    integrateVelocities(h);
+    solveVelocities();
+    integratePoses(h);
+    for (int pass = 0; pass < kProjectionPasses; ++pass)
+        if (projectPoses() < kClosedGap) break;
+    for (btRigidBody* rb : bodies_)
+        rb->clearForces();
+    return true;
+}
+
+void ChainSolver::integrateVelocities(float h) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        btRigidBody& rb = *bodies_[i];
+        // Bullet's own damping, so that drag, angular drag and the settle
+        // damping mean what they mean for any other body.
+        rb.applyDamping(h);
+        btVector3 gyro(0, 0, 0);
+        if (rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+            gyro = rb.computeGyroscopicImpulseImplicit_Body(h);
+        btVector3 v =
+            rb.getLinearVelocity() + (rb.getGravity() + rb.getTotalForce() * rb.getInvMass()) * h;
+        btVector3 w = rb.getAngularVelocity() +
+                      rb.getInvInertiaTensorWorld() * rb.getTotalTorque() * h + gyro;
+        v_[i] = toGlm(v);
+        w_[i] = toGlm(w);
+    }
+}
+
+void ChainSolver::readInverseMasses() {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        invMass_[i] = bodies_[i]->getInvMass();
+        invInertia_[i] = toGlm(bodies_[i]->getInvInertiaTensorWorld());
+    }
+}
+
+void ChainSolver::offsets(const Chain& c) {
+    for (int k = c.first; k < c.first + c.count; ++k) {
+        const Joint& j = joints_[static_cast<size_t>(k)];
+        rA_[static_cast<size_t>(k)] =
+            toGlm(j.a->getWorldTransform().getBasis() * j.constraint->getPivotInA());
+        rB_[static_cast<size_t>(k)] =
+            toGlm(j.b->getWorldTransform().getBasis() * j.constraint->getPivotInB());
+    }
+}
+
+// The velocity of the point at r1 of body p per unit impulse at r2 of p:
+// (1/m) I - [r1]x I^-1 [r2]x.
+void ChainSolver::blocks(const Chain& c) {
+    auto response = [&](int p, const Vec3& r1, const Vec3& r2) {
+        auto i = static_cast<size_t>(p);
+        return glm::mat3(invMass_[i]) - skew(r1) * invInertia_[i] * skew(r2);
+    };
+    for (int k = c.first; k < c.first + c.count; ++k) {
+        auto ks = static_cast<size_t>(k);
+        const Joint& j = joints_[ks];
+        glm::mat3 d(0.0f);
+        if (j.da >= 0) d += response(j.da, rA_[ks], rA_[ks]);
+        if (j.db >= 0) d += response(j.db, rB_[ks], rB_[ks]);
+        diag_[ks] = d;
+        if (k + 1 < c.first + c.count) {
+            int p = shared_[ks];
+            const Joint& n = joints_[ks + 1];
+            const Vec3& here = signHere_[ks] > 0 ? rA_[ks] : rB_[ks];
+            const Vec3& next = n.da == p ? rA_[ks + 1] : rB_[ks + 1];
+            up_[ks] = (signHere_[ks] * signNext_[ks]) * response(p, here, next);
+        }
+    }
+}
+
+// Block Thomas sweep: eliminate down the chain, substitute back up.
+void ChainSolver::solveSystem(const Chain& c) {
+    auto invert = [](glm::mat3 m) {
+        float scale = (m[0][0] + m[1][1] + m[2][2]) / 3.0f;
+        if (std::fabs(glm::determinant(m)) <= 1e-12f * scale * scale * scale) {
+            // Redundant joints (two holding one point): a touch of give.
+            m += glm::mat3(1e-6f * scale);
+        }
+        return glm::inverse(m);
+    };
+    const int end = c.first + c.count;
+    for (int k = c.first; k < end; ++k) {
+        auto ks = static_cast<size_t>(k);
+        glm::mat3 m = diag_[ks];
+        Vec3 r = rhs_[ks];
+        if (k > c.first) {
+            glm::mat3 lower = glm::transpose(up_[ks - 1]);
+            m -= lower * elim_[ks - 1];
+            r -= lower * x_[ks - 1];
+        }
+        glm::mat3 inv = invert(m);
+        if (k + 1 < end) elim_[ks] = inv * up_[ks];
+        x_[ks] = inv * r;
+    }
+    for (int k = end - 2; k >= c.first; --k) {
+        auto ks = static_cast<size_t>(k);
+        x_[ks] -= elim_[ks] * x_[ks + 1];
+    }
+}
+
+void ChainSolver::solveVelocities() {
+    readInverseMasses();
+    auto pointVelocity = [&](const btRigidBody& rb, int d, const Vec3& r) {
+        if (d >= 0) return v_[static_cast<size_t>(d)] + glm::cross(w_[static_cast<size_t>(d)], r);
+        return toGlm(rb.getLinearVelocity()) + glm::cross(toGlm(rb.getAngularVelocity()), r);
+    };
+    for (const Chain& c : chains_) {
+        if (c.count == 0) continue;
+        offsets(c);
+        blocks(c);
+        for (int k = c.first; k < c.first + c.count; ++k) {
+            auto ks = static_cast<size_t>(k);
+            const Joint& j = joints_[ks];
+            rhs_[ks] = pointVelocity(*j.b, j.db, rB_[ks]) - pointVelocity(*j.a, j.da, rA_[ks]);
+        }
+        solveSystem(c);
+        for (int k = c.first; k < c.first + c.count; ++k) {
+            auto ks = static_cast<size_t>(k);
+            const Joint& j = joints_[ks];
+            const Vec3& l = x_[ks];
+            if (j.da >= 0) {
+                auto a = static_cast<size_t>(j.da);
+                v_[a] += invMass_[a] * l;
+                w_[a] += invInertia_[a] * glm::cross(rA_[ks], l);
+            }
+            if (j.db >= 0) {
+                auto b = static_cast<size_t>(j.db);
+                v_[b] -= invMass_[b] * l;
+                w_[b] -= invInertia_[b] * glm::cross(rB_[ks], l);
+            }
+        }
+    }
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i]->setLinearVelocity(toBt(v_[i]));
+        bodies_[i]->setAngularVelocity(toBt(w_[i]));
+    }
+}
+
+void ChainSolver::integratePoses(float h) {
+    for (btRigidBody* rb : bodies_) {
+        btTransform next;
+        btTransformUtil::integrateTransform(rb->getWorldTransform(), rb->getLinearVelocity(),
+                                            rb->getAngularVelocity(), h, next);
+        rb->proceedToTransform(next);
+    }
+}
+
+float ChainSolver::projectPoses() {
+    float widest = 0.0f;
+    bool any = false;
+    readInverseMasses();
+    std::fill(dx_.begin(), dx_.end(), Vec3(0));
+    std::fill(dtheta_.begin(), dtheta_.end(), Vec3(0));
+    for (const Chain& c : chains_) {
+        if (c.count == 0) continue;
+        offsets(c);
+        float chainWidest = 0.0f;
+        for (int k = c.first; k < c.first + c.count; ++k) {
+            auto ks = static_cast<size_t>(k);
+            const Joint& j = joints_[ks];
+            Vec3 pa = toGlm(j.a->getWorldTransform().getOrigin()) + rA_[ks];
+            Vec3 pb = toGlm(j.b->getWorldTransform().getOrigin()) + rB_[ks];
+            rhs_[ks] = pb - pa;
+            chainWidest = std::max(chainWidest, glm::length(rhs_[ks]));
+        }
+        widest = std::max(widest, chainWidest);
+        if (chainWidest < kClosedGap) continue;
+        any = true;
+        blocks(c);
+        solveSystem(c);
+        for (int k = c.first; k < c.first + c.count; ++k) {
+            auto ks = static_cast<size_t>(k);
+            const Joint& j = joints_[ks];
+            const Vec3& l = x_[ks];
+            if (j.da >= 0) {
+                auto a = static_cast<size_t>(j.da);
+                dx_[a] += invMass_[a] * l;
+                dtheta_[a] += invInertia_[a] * glm::cross(rA_[ks], l);
+            }
+            if (j.db >= 0) {
+                auto b = static_cast<size_t>(j.db);
+                dx_[b] -= invMass_[b] * l;
+                dtheta_[b] -= invInertia_[b] * glm::cross(rB_[ks], l);
+            }
+        }
+    }
+    if (!any) return widest;
+    // The solve is linear in the turns: far from closed (a freshly laid
+    // chain) a full step overshoots, so it is cut to a step it can trust.
+    float widestTurn = 0.0f, widestMove = 0.0f;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        widestTurn = std::max(widestTurn, glm::length(dtheta_[i]));
+        widestMove = std::max(widestMove, glm::length(dx_[i]));
+    }
+    float cut = std::min(1.0f, std::min(kTrustedTurn / std::max(widestTurn, 1e-20f),
+                                        kTrustedMove * reach_ / std::max(widestMove, 1e-20f)));
+    if (cut < 1.0f)
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            dx_[i] *= cut;
+            dtheta_[i] *= cut;
+        }
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        btRigidBody& rb = *bodies_[i];
+        btTransform t = rb.getWorldTransform();
+        t.setOrigin(t.getOrigin() + toBt(dx_[i]));
+        float angle = glm::length(dtheta_[i]);
+        if (angle > 0.0f) {
+            btQuaternion turn(toBt(dtheta_[i] / angle), angle);
+            t.setRotation((turn * t.getRotation()).normalized());
+        }
+        rb.proceedToTransform(t);
+    }
+    return widest;
+}
+
+} // namespace qv
