@@ -12,6 +12,13 @@ void Transform::detachFromParent() {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
+    changed();
+}
+
+void Transform::forgetKept() {
+    kept_ = 0;
+    for (Transform* c : children_)
+        c->changed();
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -22,6 +29,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     bool wasActive = owner_->activeInHierarchy();
     detachFromParent();
     parent_ = parent;
+    changed();
     if (parent_) {
         parent_->children_.push_back(this);
         owner_->adoptSceneOf(parent_->gameObject());
@@ -32,6 +40,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                            ps.z != 0 ? ws.z / ps.z : ws.z);
+        changed();
     }
     owner_->activeChanged(wasActive);
 }
@@ -49,43 +58,74 @@ bool Transform::isChildOf(const Transform* ancestor) const {
     return false;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+const Mat4& Transform::matrix() const {
+    if (!(kept_ & kMatrix)) {
+        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+        matrix_ = parent_ ? parent_->matrix() * local : local;
+        kept_ |= kMatrix;
+    }
+    return matrix_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+const Mat4& Transform::inverseMatrix() const {
+    if (!(kept_ & kInverse)) {
+        inverse_ = glm::inverse(matrix());
+        kept_ |= kInverse;
+    }
+    return inverse_;
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    if (!(kept_ & kPosition)) {
+        position_ = parent_->transformPoint(localPosition_);
+        kept_ |= kPosition;
+    }
+    return position_;
 }
 
 void Transform::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    changed();
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) {
+        kept_ |= kRotation; // so that a change here reaches what the children keep
+        return localRotation_;
+    }
+    if (!(kept_ & kRotation)) {
+        rotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        kept_ |= kRotation;
+    }
+    return rotation_;
 }
 
 void Transform::setRotation(Quat world) {
     localRotation_ =
         glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : glm::normalize(world));
+    changed();
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_) {
+        kept_ |= kScale;
+        return localScale_;
+    }
+    if (!(kept_ & kScale)) {
+        scale_ = parent_->lossyScale() * localScale_;
+        kept_ |= kScale;
+    }
+    return scale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
+    return Vec3(matrix() * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return Vec3(worldToLocalMatrix() * Vec4(world, 1.0f));
+    return Vec3(inverseMatrix() * Vec4(world, 1.0f));
 }
 
 void Transform::lookAt(Vec3 target, Vec3 worldUp) {
@@ -106,6 +146,7 @@ void Transform::rotateAround(Vec3 point, Vec3 axisWorld, float degrees) {
 
 void Transform::rotate(Vec3 eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * math::euler(eulerDegrees));
+    changed();
 }
 
 } // namespace qv

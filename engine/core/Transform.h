@@ -1,6 +1,16 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
-// World values are computed from the chain of parents when asked for.
+// World values are computed from the chain of parents when asked for, and
+// kept until this transform or one above it changes: a frame reads the
+// same poses many times (cables, figures, the camera), and each read used
+// to walk and multiply the whole chain again. A kept value is the very one
+// the chain gives, computed the same way, so keeping changes no number.
+//
+// Kept values never outlive their inputs: a change marks this transform and
+// everything below it. A transform that keeps nothing has nothing kept
+// below it either (a child's value is made from its parent's, and a
+// transform without a parent marks what it was asked for too), so the
+// marking stops at the first one already marked.
 #include "engine/math/Math.h"
 
 #include <vector>
@@ -28,13 +38,25 @@ public:
 
     // Local pose.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        changed();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        changed();
+    }
     Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = math::euler(degrees); }
+    void setLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = math::euler(degrees);
+        changed();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
 
     // World pose.
     Vec3 position() const;
@@ -45,8 +67,8 @@ public:
     void setEulerAngles(Vec3 degrees) { setRotation(math::euler(degrees)); }
     Vec3 lossyScale() const;
 
-    Mat4 localToWorldMatrix() const;
-    Mat4 worldToLocalMatrix() const;
+    Mat4 localToWorldMatrix() const { return matrix(); }
+    Mat4 worldToLocalMatrix() const { return inverseMatrix(); }
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
     Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
@@ -75,6 +97,22 @@ public:
 private:
     friend class World;
     void detachFromParent();
+    // The local pose or the parent changed: nothing kept here or below holds.
+    void changed() {
+        if (kept_) forgetKept();
+    }
+    void forgetKept();
+    const Mat4& matrix() const;
+    const Mat4& inverseMatrix() const;
+
+    // Which world values are kept (bits of Kept).
+    enum Kept : unsigned char {
+        kMatrix = 1,
+        kInverse = 2,
+        kPosition = 4,
+        kRotation = 8,
+        kScale = 16,
+    };
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -82,6 +120,13 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+
+    mutable unsigned char kept_ = 0;
+    mutable Mat4 matrix_{1.0f};
+    mutable Mat4 inverse_{1.0f};
+    mutable Vec3 position_{0, 0, 0};
+    mutable Quat rotation_{1, 0, 0, 0};
+    mutable Vec3 scale_{1, 1, 1};
 };
 
 } // namespace qv

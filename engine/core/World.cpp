@@ -33,6 +33,7 @@ World::~World() {
         routines_.clear();
     }
     objects_.clear();
+    deadObjects_ = 0;
     components_.clear();
     registry_.clear();
     systems_.clear();
@@ -405,11 +406,13 @@ void World::destroyNow(GameObject& root) {
     for (GameObject* g : subtree) {
         g->transform_.children_.clear();
         g->transform_.parent_ = nullptr;
+        g->transform_.kept_ = 0;
     }
     std::vector<std::shared_ptr<GameObject>> keep;
     for (GameObject* g : subtree) {
         keep.push_back(std::move(objects_[g->worldIndex_]));
         objects_[g->worldIndex_] = nullptr;
+        ++deadObjects_;
     }
     // Dead routines are dropped before their owners' memory goes.
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
@@ -475,15 +478,12 @@ void World::flushDestroyed() {
             components_[i]->registryIndex_ = i;
         componentsDirty_ = false;
     }
-    if (objects_.size() > 64) {
-        size_t live = 0;
-        for (auto& g : objects_)
-            live += g ? 1 : 0;
-        if (live * 2 < objects_.size()) {
-            objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-            for (size_t i = 0; i < objects_.size(); ++i)
-                objects_[i]->worldIndex_ = i;
-        }
+    // The object list closes its gaps once they are more than half of it.
+    if (objects_.size() > 64 && (objects_.size() - deadObjects_) * 2 < objects_.size()) {
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        for (size_t i = 0; i < objects_.size(); ++i)
+            objects_[i]->worldIndex_ = i;
+        deadObjects_ = 0;
     }
 }
 

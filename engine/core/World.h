@@ -179,6 +179,7 @@ private:
     MessageBus bus_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
+    size_t deadObjects_ = 0;             // the gaps destroyed objects left in objects_
     std::vector<Component*> components_; // creation order
     mutable ComponentRegistry registry_; // the same components by type and frame moment
     bool componentsDirty_ = false;

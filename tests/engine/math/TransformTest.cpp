@@ -2,6 +2,8 @@
 #include "engine/math/Math.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -87,4 +89,133 @@ TEST(TransformHierarchy, CannotBecomeItsOwnAncestor) {
     a.transform().setParent(&b.transform());
     EXPECT_EQ(a.transform().parent(), nullptr);
     EXPECT_EQ(b.transform().parent(), &a.transform());
+}
+
+namespace {
+
+// Everything a transform tells about its place in the world.
+struct WorldPose {
+    Vec3 position, scale;
+    Quat rotation;
+    Mat4 toWorld, toLocal;
+};
+
+WorldPose worldPoseOf(const Transform& t) {
+    return {t.position(), t.lossyScale(), t.rotation(), t.localToWorldMatrix(),
+            t.worldToLocalMatrix()};
+}
+
+void expectSame(const WorldPose& a, const WorldPose& b, const std::string& what) {
+    SCOPED_TRACE(what);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.position[i], b.position[i]);
+        EXPECT_EQ(a.scale[i], b.scale[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.rotation[i], b.rotation[i]);
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(a.toWorld[i][j], b.toWorld[i][j]);
+            EXPECT_EQ(a.toLocal[i][j], b.toLocal[i][j]);
+        }
+    }
+}
+
+// root > mid > leaf, turned and scaled, and an object elsewhere to move to.
+struct Chain {
+    Transform* levels[3];
+    Transform* elsewhere;
+};
+
+Chain makeChain(World& w) {
+    Transform& elsewhere = w.createObject("elsewhere").transform();
+    elsewhere.setPosition({-7, 2, 1});
+    elsewhere.setLocalEulerAngles({0, 0, 40});
+    elsewhere.setLocalScale({1.5f, 1.5f, 1.5f});
+    Transform& root = w.createObject("root").transform();
+    Transform& mid = w.createObject("mid", &root).transform();
+    Transform& leaf = w.createObject("leaf", &mid).transform();
+    root.setLocalPosition({3, 0, -1});
+    root.setLocalEulerAngles({0, 90, 0});
+    mid.setLocalPosition({0, 2, 0});
+    mid.setLocalEulerAngles({20, 0, 0});
+    mid.setLocalScale({2, 2, 2});
+    leaf.setLocalPosition({0.5f, 0, 1});
+    return {{&root, &mid, &leaf}, &elsewhere};
+}
+
+} // namespace
+
+// World poses are kept between reads; after any change, on the object or on
+// any object above it, a read must give exactly what the same chain gives
+// when nothing was read before the change, never a value from before it.
+TEST(TransformHierarchy, KeptWorldPosesFollowEveryChangeAbove) {
+    struct Change {
+        const char* name;
+        void (*apply)(Transform& t, Transform& elsewhere);
+    } changes[] = {
+        {"local position",
+         [](Transform& t, Transform&) {
+             t.setLocalPosition({1, -2, 3});
+         }},
+        {"local rotation",
+         [](Transform& t, Transform&) { t.setLocalRotation(math::euler(10, 20, 30)); }},
+        {"local angles",
+         [](Transform& t, Transform&) {
+             t.setLocalEulerAngles({0, 45, 5});
+         }},
+        {"local scale",
+         [](Transform& t, Transform&) {
+             t.setLocalScale({2, 0.5f, 3});
+         }},
+        {"world position",
+         [](Transform& t, Transform&) {
+             t.setPosition({4, 5, 6});
+         }},
+        {"world rotation",
+         [](Transform& t, Transform&) { t.setRotation(math::euler(-30, 60, 0)); }},
+        {"turn",
+         [](Transform& t, Transform&) {
+             t.rotate({5, 10, 15});
+         }},
+        {"look",
+         [](Transform& t, Transform&) {
+             t.lookAt({9, 1, -3});
+         }},
+        {"swing",
+         [](Transform& t, Transform&) {
+             t.rotateAround({1, 1, 1}, {0, 1, 0}, 33);
+         }},
+        {"new parent", [](Transform& t, Transform& e) { t.setParent(&e, true); }},
+        {"new parent, local pose kept", [](Transform& t, Transform& e) { t.setParent(&e, false); }},
+        {"no parent", [](Transform& t, Transform&) { t.setParent(nullptr, true); }},
+    };
+    // What was read before the change: each kind of value is kept on its own.
+    struct Read {
+        const char* name;
+        void (*read)(const Transform& t);
+    } reads[] = {
+        {"everything", [](const Transform& t) { worldPoseOf(t); }},
+        {"position", [](const Transform& t) { t.position(); }},
+        {"rotation", [](const Transform& t) { t.rotation(); }},
+        {"scale", [](const Transform& t) { t.lossyScale(); }},
+        {"inverse", [](const Transform& t) { t.worldToLocalMatrix(); }},
+    };
+    for (const Change& change : changes)
+        for (const Read& r : reads)
+            for (int level = 0; level < 3; ++level) {
+                std::string what = std::string(change.name) + " at level " + std::to_string(level) +
+                                   " after reading " + r.name;
+                World w;
+                Chain read = makeChain(w), unread = makeChain(w);
+                r.read(*read.levels[2]);
+                r.read(*read.levels[1]);
+                change.apply(*read.levels[level], *read.elsewhere);
+                change.apply(*unread.levels[level], *unread.elsewhere);
+                expectSame(worldPoseOf(*read.levels[2]), worldPoseOf(*unread.levels[2]), what);
+                // And another change after everything was read.
+                read.levels[0]->setLocalEulerAngles({0, 0, 9});
+                unread.levels[0]->setLocalEulerAngles({0, 0, 9});
+                expectSame(worldPoseOf(*read.levels[2]), worldPoseOf(*unread.levels[2]),
+                           what + ", then the root turned");
+            }
 }
