@@ -6,6 +6,8 @@
 //     stage and of the slowest tower;
 //   - the cables' sag and the widest joint gap after landing kicks;
 //   - the cost of one distance-to-span lookup.
+// The *DirectChains variants give the first three with the cables stepped by
+// the direct chain solve (PhysicsWorld::setDirectChainSolve) in two passes.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/content/PhysicsLayers.h"
@@ -34,10 +36,19 @@ StageData loadStage(const std::string& file) {
     return d;
 }
 
+// The direct chain solve's passes per step, for the *DirectChains variants
+// (the cable template as shipped; the game itself steps cables with Bullet).
+constexpr int kDirectChainPasses = 2;
+
 // A stage's row alone (no runner, hazards or visuals), set up one frame in.
 struct BareStage {
-    explicit BareStage(const StageData& d) {
+    explicit BareStage(const StageData& d, bool directChains = false) {
         configurePhysics(world);
+        if (directChains) {
+            qv::PhysicsWorld& physics = world.system<qv::PhysicsWorld>();
+            physics.setDirectChainSolve(true);
+            physics.setSubsteps(kDirectChainPasses);
+        }
         StageTemplateOptions bare;
         bare.runner = bare.hazards = bare.visuals = false;
         stage = world.instantiate(stageTemplate(d, bare)).getComponent<StageCtrl>();
@@ -66,8 +77,8 @@ struct BareStage {
 };
 
 // Argument: the physics threads (0: one per core the process may use).
-void BM_PhysicsStepAllCablesFree(benchmark::State& state) {
-    BareStage s(loadStage("stage3.json"));
+void physicsStepAllCablesFree(benchmark::State& state, bool directChains) {
+    BareStage s(loadStage("stage3.json"), directChains);
     qv::PhysicsWorld& physics = s.world.system<qv::PhysicsWorld>();
     physics.setThreadCount(static_cast<int>(state.range(0)));
     s.stage->cablesCals();
@@ -78,11 +89,21 @@ void BM_PhysicsStepAllCablesFree(benchmark::State& state) {
     state.counters["bodies"] = physics.simulatedBodyCount();
     state.counters["threads"] = physics.threadCount();
 }
+void BM_PhysicsStepAllCablesFree(benchmark::State& state) {
+    physicsStepAllCablesFree(state, false);
+}
 BENCHMARK(BM_PhysicsStepAllCablesFree)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+void BM_PhysicsStepAllCablesFreeDirectChains(benchmark::State& state) {
+    physicsStepAllCablesFree(state, true);
+}
+BENCHMARK(BM_PhysicsStepAllCablesFreeDirectChains)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -108,13 +129,13 @@ void BM_PhysicsStepOneCableFree(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepOneCableFree)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_SettleTime(benchmark::State& state) {
+void settleTime(benchmark::State& state, bool directChains) {
     for (auto _ : state) {
         int n = 1;
         float slowestTower = 0;
         for (const char* file : kPlayStages) {
             StageData d = loadStage(file);
-            BareStage s(d);
+            BareStage s(d, directChains);
             s.stage->cablesCals();
             const size_t towers = s.stage->powerTowers.size() - 1;
             std::vector<float> settled(towers, -1.0f);
@@ -132,14 +153,21 @@ void BM_SettleTime(benchmark::State& state) {
         state.counters["slowest_tower_s"] = slowestTower;
     }
 }
+void BM_SettleTime(benchmark::State& state) {
+    settleTime(state, false);
+}
 BENCHMARK(BM_SettleTime)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_SettleTimeDirectChains(benchmark::State& state) {
+    settleTime(state, true);
+}
+BENCHMARK(BM_SettleTimeDirectChains)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_CableShape(benchmark::State& state) {
+void cableShape(benchmark::State& state, bool directChains) {
     for (auto _ : state) {
         float sagLo = 100, sagHi = 0, worstGap = 0;
         bool finite = true;
         for (const char* file : kPlayStages) {
-            BareStage s(loadStage(file));
+            BareStage s(loadStage(file), directChains);
             s.stage->cablesCals();
             s.run(2.0f);
             for (size_t k = 0; k + 1 < s.stage->powerTowers.size(); ++k)
@@ -150,7 +178,7 @@ void BM_CableShape(benchmark::State& state) {
                 }
         }
         // Landing kicks on every part of the longest and the shortest span of the largest stage.
-        BareStage s(loadStage("stage3.json"));
+        BareStage s(loadStage("stage3.json"), directChains);
         s.stage->cablesCals();
         s.run(2.0f);
         for (size_t k = 0; k < s.stage->powerTowers.size(); ++k)
@@ -179,7 +207,14 @@ void BM_CableShape(benchmark::State& state) {
         state.counters["kick_finite"] = finite ? 1 : 0;
     }
 }
+void BM_CableShape(benchmark::State& state) {
+    cableShape(state, false);
+}
 BENCHMARK(BM_CableShape)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_CableShapeDirectChains(benchmark::State& state) {
+    cableShape(state, true);
+}
+BENCHMARK(BM_CableShapeDirectChains)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CableDistance2Percent(benchmark::State& state) {
     BareStage s(loadStage("stage3.json"));

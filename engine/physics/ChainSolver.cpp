@@ -15,9 +15,9 @@ namespace {
 // units from the origin.
 constexpr float kClosedGap = 1e-4f;
 // The largest turn (radians) one projection pass gives a body.
-constexpr float kTrustedTurn = 0.3f;
+constexpr float kTrustedTurn = 1.0f;
 // The longest move, in joint reaches (the longest anchor offset of the lane).
-constexpr float kTrustedMove = 0.5f;
+constexpr float kTrustedMove = 2.0f;
 
 Vec3 toGlm(const btVector3& v) {
     return Vec3(v.x(), v.y(), v.z());
