@@ -24,6 +24,7 @@ void Component::setEnabled(bool e) {
     if (!owner_ || !awoken_ || destroyRequested_) return;
     if (e && owner_->activeInHierarchy() && !enabledCalled_) {
         enabledCalled_ = true;
+        world().componentWoke();
         onEnable();
         if (!started_) world().queueStart(*this);
     } else if (!e && enabledCalled_) {

@@ -84,11 +84,7 @@ void World::tick(float realDt) {
     if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
 
     // 5. update(); components made during this step wait for their start()
-    const std::vector<Component*>& updaters = registry_.updaters();
-    for (size_t i = 0, n = updaters.size(); i < n; ++i) {
-        Component* c = updaters[i];
-        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->update();
-    }
+    runFrameStep(false);
 
     // 6. routines, then systems (tweens, animation)
     runRoutines();
@@ -96,13 +92,51 @@ void World::tick(float realDt) {
         s->frameStep(time_.deltaTime);
 
     // 7. lateUpdate(), then destructions
-    const std::vector<Component*>& lateUpdaters = registry_.lateUpdaters();
-    for (size_t i = 0, n = lateUpdaters.size(); i < n; ++i) {
-        Component* c = lateUpdaters[i];
-        if (c->started_ && c->enabledCalled_ && !c->destroyRequested_) c->lateUpdate();
-    }
+    runFrameStep(true);
     flushDestroyed();
     inFrame_ = false;
+}
+
+void World::runFrameStep(bool late) {
+    auto runs = [](const Component* c) {
+        return c->started_ && c->enabledCalled_ && !c->destroyRequested_;
+    };
+    auto call = [late](Component* c) {
+        if (late)
+            c->lateUpdate();
+        else
+            c->update();
+    };
+    const std::vector<Component*>& all = late ? registry_.lateUpdaters() : registry_.updaters();
+    FrameStepList& list = late ? lateUpdateList_ : updateList_;
+    if (list.wakes != wakes_ || list.version != registry_.version()) {
+        list.live.clear();
+        for (Component* c : all)
+            if (runs(c)) list.live.push_back(c);
+        list.wakes = wakes_;
+        list.version = registry_.version();
+    }
+    // Components made during the step are not started, so the list as it is
+    // now is every one that may run; one disabled or destroyed on the way is
+    // skipped when reached, as in a walk over the whole list.
+    const size_t n = all.size();
+    const uint64_t wakes = wakes_;
+    for (size_t i = 0; i < list.live.size(); ++i) {
+        Component* c = list.live[i];
+        if (runs(c)) call(c);
+        if (wakes_ == wakes) continue;
+        // Something woke on the way (an object switched on): what comes after
+        // this one in creation order runs if it can by now, as it would have
+        // in a walk over the whole list.
+        uint64_t after = c->order_;
+        auto from =
+            std::upper_bound(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), after,
+                             [](uint64_t order, const Component* x) { return order < x->order_; });
+        for (size_t k = static_cast<size_t>(from - all.begin()); k < n; ++k)
+            if (runs(all[k])) call(all[k]);
+        list.wakes = ~0ull; // gather again next frame
+        return;
+    }
 }
 
 // ---------------------------------------------------------------- objects
@@ -197,6 +231,7 @@ void World::deliverCreated(Component& c) {
     if (c.destroyRequested_) return; // it removed itself (a duplicate singleton)
     if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_) {
         c.enabledCalled_ = true;
+        componentWoke();
         c.onEnable();
         queueStart(c);
     }
@@ -219,6 +254,7 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
                     if (constructionDepth_ == 0) deliverCreated(*c);
                 } else if (c->enabled_ && !c->enabledCalled_) {
                     c->enabledCalled_ = true;
+                    componentWoke();
                     c->onEnable();
                     queueStart(*c);
                 }
@@ -250,6 +286,7 @@ void World::runStarts() {
             c->startQueued_ = false;
             if (c->destroyRequested_ || c->started_ || !c->enabledCalled_) continue;
             c->started_ = true;
+            componentWoke();
             c->start();
         }
     }

@@ -161,6 +161,11 @@ private:
     void deliverPendingCreated();
     void deliverActivation(GameObject& g, bool nowActive);
     void queueStart(Component& c);
+    // A component was enabled or started: it may now take part in the frame steps.
+    void componentWoke() { ++wakes_; }
+    // Calls update() (or lateUpdate()) of every started, enabled component
+    // that has one, in creation order.
+    void runFrameStep(bool late);
     void runStarts();
     void runRoutines();
     void suspend(RunningRoutine& r, RoutineWait w);
@@ -183,6 +188,17 @@ private:
     std::vector<Component*> components_; // creation order
     mutable ComponentRegistry registry_; // the same components by type and frame moment
     bool componentsDirty_ = false;
+    // The components of the update and lateUpdate lists that could run, as
+    // they stood at the wake count and registry version noted: most listed
+    // components sit on inactive objects (a cable's thousands of decorations),
+    // and the frame steps walk only these.
+    struct FrameStepList {
+        std::vector<Component*> live;
+        uint64_t wakes = ~0ull;
+        uint64_t version = ~0ull;
+    };
+    FrameStepList updateList_, lateUpdateList_;
+    uint64_t wakes_ = 0;
     uint64_t nextOrder_ = 1;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingCreated_; // built inside a template or scene

@@ -110,3 +110,48 @@ TEST(ComponentRegistry, FrameReachesEveryComponentWithPerFrameWork) {
     w.tick(0.016f);
     EXPECT_EQ(log, (Names{"inherited.update", "late.update", "late"}));
 }
+
+// The frame step walks only components that can run, but an object switched
+// on or off by an update on the way must fare as in a walk over every
+// component: one later in creation order runs in this very frame (if it has
+// started before), an earlier one from the next frame, one switched off not at all.
+TEST(ComponentRegistry, ObjectsSwitchedDuringTheFrameStepRunByCreationOrder) {
+    Names log;
+    World w;
+    struct Switcher : Component {
+        void update() override {
+            if (++frame != 2) return;
+            for (GameObject* g : on)
+                g->setActive(true);
+            off->setActive(false);
+        }
+        int frame = 0;
+        std::vector<GameObject*> on;
+        GameObject* off = nullptr;
+    };
+    GameObject& before = w.createObject("before");
+    before.addComponent<Ticker>(log, "before");
+    Switcher& s = w.createObject("switcher").addComponent<Switcher>();
+    GameObject& after = w.createObject("after");
+    after.addComponent<Ticker>(log, "after");
+    GameObject& stays = w.createObject("stays");
+    stays.addComponent<Ticker>(log, "stays");
+    GameObject& fresh = w.createObject("fresh");
+    fresh.setActive(false);
+    fresh.addComponent<Ticker>(log, "fresh"); // never started yet
+    GameObject& lateOne = w.createObject("lateOne");
+    lateOne.addComponent<LateOnly>(log);
+    s.on = {&before, &after, &fresh, &lateOne};
+    s.off = &stays;
+
+    w.tick(0.016f); // all start; then switched off before frame 2
+    before.setActive(false);
+    after.setActive(false);
+    lateOne.setActive(false);
+    log.clear();
+    w.tick(0.016f);
+    EXPECT_EQ(log, (Names{"after.update", "late"}));
+    log.clear();
+    w.tick(0.016f);
+    EXPECT_EQ(log, (Names{"before.update", "after.update", "fresh.update", "late"}));
+}
