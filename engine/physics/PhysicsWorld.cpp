@@ -46,13 +46,6 @@ public:
     btTransform pose = btTransform::getIdentity();
 };
 
-// The world pose a transform has, with its parent's pose computed once per pass.
-struct ParentPose {
-    Mat4 matrix{1.0f};
-    Mat4 inverse{1.0f};
-    Quat rotation{1, 0, 0, 0};
-};
-
 } // namespace
 
 namespace detail {
@@ -143,7 +136,6 @@ struct PhysicsWorld::Impl {
         dynamics.getSolverInfo().m_numIterations = iterations;
         for (uint32_t& m : layerMasks)
             m = 0xffffffffu;
-        parents.reserve(256);
     }
     ~Impl() {
         for (auto& j : joints)
@@ -182,8 +174,6 @@ struct PhysicsWorld::Impl {
     bool recheckJoints = false;
     int simulatedJoints = 0;
 
-    std::unordered_map<const Transform*, ParentPose> parents;
-
     // Islands that collide with nothing go to lanes: island k (in the order of
     // their first body in `simulated`) to lane k, whatever the number of
     // threads, so a step gives the same numbers on any machine. One island to
@@ -202,39 +192,21 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------ helpers
 
-    const ParentPose& parentPose(const Transform* p) {
-        auto it = parents.find(p);
-        if (it != parents.end()) return it->second;
-        ParentPose pp;
-        pp.matrix = p->localToWorldMatrix();
-        pp.inverse = glm::inverse(pp.matrix);
-        pp.rotation = p->rotation();
-        return parents.emplace(p, pp).first->second;
+    // The transform's world pose (the transforms keep their parents' poses).
+    static void worldPose(const Transform& t, Vec3& pos, Quat& rot) {
+        pos = t.position();
+        rot = t.rotation();
     }
 
-    // The transform's world pose, computed the way Transform does.
-    void worldPose(const Transform& t, Vec3& pos, Quat& rot) {
-        const Transform* p = t.parent();
-        if (!p) {
-            pos = t.localPosition();
-            rot = t.localRotation();
-            return;
-        }
-        const ParentPose& pp = parentPose(p);
-        pos = Vec3(pp.matrix * Vec4(t.localPosition(), 1.0f));
-        rot = glm::normalize(pp.rotation * t.localRotation());
-    }
-
-    void setWorldPose(Transform& t, Vec3 pos, Quat rot) {
+    static void setWorldPose(Transform& t, Vec3 pos, Quat rot) {
         const Transform* p = t.parent();
         if (!p) {
             t.setLocalPosition(pos);
             t.setLocalRotation(rot);
             return;
         }
-        const ParentPose& pp = parentPose(p);
-        t.setLocalPosition(Vec3(pp.inverse * Vec4(pos, 1.0f)));
-        t.setLocalRotation(glm::normalize(glm::inverse(pp.rotation) * rot));
+        t.setLocalPosition(p->inverseTransformPoint(pos));
+        t.setLocalRotation(glm::normalize(glm::inverse(p->rotation()) * rot));
     }
 
     static btTransform btPose(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
@@ -805,7 +777,6 @@ struct PhysicsWorld::Impl {
     }
 
     void takeTransforms() {
-        parents.clear();
         for (PhysicsBody* b : simulated) {
             Vec3 pos;
             Quat rot;
@@ -875,7 +846,6 @@ struct PhysicsWorld::Impl {
     }
 
     void writeBack() {
-        parents.clear();
         for (PhysicsBody* b : moveTargets) {
             if (b->dead || !b->inWorld) continue;
             const btTransform& t = b->motion.pose;
@@ -884,7 +854,6 @@ struct PhysicsWorld::Impl {
             worldPose(tr, b->syncedPosition, b->syncedRotation);
         }
         moveTargets.clear();
-        parents.clear();
         for (PhysicsBody* b : simulated) {
             if (!b->addedDynamic) continue;
             if (b->rb) capSpin(*b);
@@ -1123,7 +1092,6 @@ void PhysicsWorld::setBodyAngularVelocity(Rigidbody& rb, Vec3 w) {
 void PhysicsWorld::teleportBody(Rigidbody& rb) {
     PhysicsBody* b = rb.body_;
     if (!b || !b->inWorld) return; // joining the simulation takes the transform's pose anyway
-    impl_->parents.clear();
     Vec3 pos;
     Quat rot;
     impl_->worldPose(rb.transform(), pos, rot);
@@ -1134,7 +1102,6 @@ void PhysicsWorld::teleportBody(Rigidbody& rb) {
     b->syncedPosition = pos;
     b->syncedRotation = rot;
     b->synced = true;
-    impl_->parents.clear();
 }
 
 bool PhysicsWorld::bodySimulated(const Rigidbody& rb) const {
