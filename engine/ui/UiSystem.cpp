@@ -101,7 +101,7 @@ void UiSystem::frameStep(float) {
     // Controls asked for this frame are known by now; a frame without any
     // still starts the GUI's frame so that its press state moves on.
     gui();
-    handlePointers(elements());
+    handlePointers();
 }
 
 std::vector<UiSystem::Target> UiSystem::targets(const std::vector<Element>& elems) {
@@ -124,7 +124,7 @@ bool UiSystem::catchesPress(Vec2 position) const {
     return false;
 }
 
-void UiSystem::handlePointers(const std::vector<Element>& elems) {
+void UiSystem::handlePointers() {
     const Input& in = world_->input();
     struct Pointer {
         long long id;
@@ -145,9 +145,12 @@ void UiSystem::handlePointers(const std::vector<Element>& elems) {
         Ref<UiButton> button; // empty for a blocking image
         Rect rect;
     };
+    // Without a pointer nothing is pressed and every held button lets go,
+    // so the layout is not needed (most frames of play).
     std::vector<Catcher> catchers;
-    for (const Target& t : targets(elems))
-        catchers.push_back({Ref<UiButton>(t.button), t.rect});
+    if (!pointers.empty())
+        for (const Target& t : targets(elements()))
+            catchers.push_back({Ref<UiButton>(t.button), t.rect});
     auto rectOf = [&](const UiButton* b, Rect& r) {
         for (const Catcher& t : catchers)
             if (t.button.get() == b) {

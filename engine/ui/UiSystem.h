@@ -75,7 +75,7 @@ private:
         Rect rect;
     };
     static std::vector<Target> targets(const std::vector<Element>& elements);
-    void handlePointers(const std::vector<Element>& elements);
+    void handlePointers();
 
     World* world_;
     std::shared_ptr<Font> font_;
