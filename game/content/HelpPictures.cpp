@@ -35,22 +35,38 @@ float triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return std::max({edge(a, b) * s, edge(b, c) * s, edge(c, a) * s});
 }
 
+// One pixel of `paint`: colour `c` blended over by how much of it is inside.
+template <class F> void paintPixel(qv::Image& img, qv::Color c, int x, int y, F& dist) {
+    Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    float cover = std::clamp(0.5f - dist(p), 0.0f, 1.0f) * c.a;
+    if (cover <= 0.0f) return;
+    qv::Color under = img.pixel(x, y);
+    float a = cover + under.a * (1.0f - cover);
+    auto mix = [&](float top, float bottom) {
+        return a > 0.0f ? (top * cover + bottom * under.a * (1.0f - cover)) / a : 0.0f;
+    };
+    img.setPixel(x, y, qv::Color{mix(c.r, under.r), mix(c.g, under.g), mix(c.b, under.b), a});
+}
+
 // Paints colour `c` wherever the distance function is inside, blending over.
+//
+// Every distance above changes by at most about a pixel per pixel moved, so a
+// tile whose centre lies farther out than twice its half diagonal (plus the
+// half pixel of the edge's blend) has no pixel inside: it is passed over.
 template <class F> void paint(qv::Image& img, qv::Color c, F dist) {
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            Vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            float cover = std::clamp(0.5f - dist(p), 0.0f, 1.0f) * c.a;
-            if (cover <= 0.0f) continue;
-            qv::Color under = img.pixel(x, y);
-            float a = cover + under.a * (1.0f - cover);
-            auto mix = [&](float top, float bottom) {
-                return a > 0.0f ? (top * cover + bottom * under.a * (1.0f - cover)) / a : 0.0f;
-            };
-            img.setPixel(x, y,
-                         qv::Color{mix(c.r, under.r), mix(c.g, under.g), mix(c.b, under.b), a});
+    constexpr int kTile = 8;
+    const float reach = 0.5f + 2.0f * 0.5f * static_cast<float>(kTile) * 1.4142136f;
+    for (int ty = 0; ty < img.height(); ty += kTile)
+        for (int tx = 0; tx < img.width(); tx += kTile) {
+            Vec2 centre(static_cast<float>(tx) + 0.5f * kTile,
+                        static_cast<float>(ty) + 0.5f * kTile);
+            if (dist(centre) > reach) continue;
+            const int y1 = std::min(ty + kTile, img.height()),
+                      x1 = std::min(tx + kTile, img.width());
+            for (int y = ty; y < y1; ++y)
+                for (int x = tx; x < x1; ++x)
+                    paintPixel(img, c, x, y, dist);
         }
-    }
 }
 
 std::shared_ptr<qv::Image> badge() {
