@@ -298,6 +298,24 @@ void ChainSolver::solveSystem(const Chain& c) {
     }
 }
 
+void ChainSolver::spread(const Chain& c, std::vector<Vec3>& linear, std::vector<Vec3>& angular) {
+    for (int k = c.first; k < c.first + c.count; ++k) {
+        auto ks = static_cast<size_t>(k);
+        const Joint& j = joints_[ks];
+        const Vec3& l = x_[ks];
+        if (j.da >= 0) {
+            auto a = static_cast<size_t>(j.da);
+            linear[a] += invMass_[a] * l;
+            angular[a] += invInertia_[a] * glm::cross(rA_[ks], l);
+        }
+        if (j.db >= 0) {
+            auto b = static_cast<size_t>(j.db);
+            linear[b] -= invMass_[b] * l;
+            angular[b] -= invInertia_[b] * glm::cross(rB_[ks], l);
+        }
+    }
+}
+
 void ChainSolver::solveVelocities() {
     readInverseMasses();
     auto pointVelocity = [&](const btRigidBody& rb, int d, const Vec3& r) {
@@ -314,21 +332,7 @@ void ChainSolver::solveVelocities() {
             rhs_[ks] = pointVelocity(*j.b, j.db, rB_[ks]) - pointVelocity(*j.a, j.da, rA_[ks]);
         }
         solveSystem(c);
-        for (int k = c.first; k < c.first + c.count; ++k) {
-            auto ks = static_cast<size_t>(k);
-            const Joint& j = joints_[ks];
-            const Vec3& l = x_[ks];
-            if (j.da >= 0) {
-                auto a = static_cast<size_t>(j.da);
-                v_[a] += invMass_[a] * l;
-                w_[a] += invInertia_[a] * glm::cross(rA_[ks], l);
-            }
-            if (j.db >= 0) {
-                auto b = static_cast<size_t>(j.db);
-                v_[b] -= invMass_[b] * l;
-                w_[b] -= invInertia_[b] * glm::cross(rB_[ks], l);
-            }
-        }
+        spread(c, v_, w_);
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         bodies_[i]->setLinearVelocity(toBt(v_[i]));
@@ -368,21 +372,7 @@ float ChainSolver::projectPoses() {
         any = true;
         blocks(c);
         solveSystem(c);
-        for (int k = c.first; k < c.first + c.count; ++k) {
-            auto ks = static_cast<size_t>(k);
-            const Joint& j = joints_[ks];
-            const Vec3& l = x_[ks];
-            if (j.da >= 0) {
-                auto a = static_cast<size_t>(j.da);
-                dx_[a] += invMass_[a] * l;
-                dtheta_[a] += invInertia_[a] * glm::cross(rA_[ks], l);
-            }
-            if (j.db >= 0) {
-                auto b = static_cast<size_t>(j.db);
-                dx_[b] -= invMass_[b] * l;
-                dtheta_[b] -= invInertia_[b] * glm::cross(rB_[ks], l);
-            }
-        }
+        spread(c, dx_, dtheta_);
     }
     if (!any) return widest;
     // The solve is linear in the turns: far from closed (a freshly laid

@@ -73,6 +73,9 @@ private:
     // Solves it for rhs_ into x_, both indexed like joints_.
     void solveSystem(const Chain& c);
     void readInverseMasses();
+    // Adds the joint impulses (or moves) x_ to the bodies: +x on a joint's
+    // first body at its anchor, -x on its second.
+    void spread(const Chain& c, std::vector<Vec3>& linear, std::vector<Vec3>& angular);
 
     bool usable_ = false;
     float reach_ = 1.0f;                  // the longest anchor offset
