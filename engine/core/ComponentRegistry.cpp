@@ -3,13 +3,22 @@
 #include "engine/core/Component.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace qv {
 
+const std::vector<char>& ComponentRegistry::matchesOf(const Component& c) {
+    std::vector<char>& m = matches_[std::type_index(typeid(c))];
+    for (size_t i = m.size(); i < types_.size(); ++i)
+        m.push_back(types_[i]->matches(&c) ? 1 : 0);
+    return m;
+}
+
 void ComponentRegistry::add(Component& c, bool hasUpdate, bool hasLateUpdate) {
     c.listed_ = true;
-    for (auto& t : types_)
-        if (t->matches(&c)) t->members.push_back(&c);
+    const std::vector<char>& m = matchesOf(c);
+    for (size_t i = 0; i < types_.size(); ++i)
+        if (m[i]) types_[i]->members.push_back(&c);
     if (hasUpdate) updaters_.push_back(&c);
     if (hasLateUpdate) lateUpdaters_.push_back(&c);
     ++version_;
@@ -37,6 +46,7 @@ void ComponentRegistry::prune() {
 
 void ComponentRegistry::clear() {
     types_.clear();
+    matches_.clear();
     updaters_.clear();
     lateUpdaters_.clear();
     removedPending_ = false;

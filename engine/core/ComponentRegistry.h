@@ -20,6 +20,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -60,6 +61,12 @@ private:
     }
     const std::vector<Component*>& listFor(std::type_index key, Matcher matches,
                                            const std::vector<Component*>& all);
+
+    // Which of types_ a component's own class belongs to, by that class: one
+    // dynamic_cast per queried type and class, not per component (a stage
+    // makes thousands of the same few classes). Grows with types_.
+    const std::vector<char>& matchesOf(const Component& c);
+    std::unordered_map<std::type_index, std::vector<char>> matches_;
 
     std::vector<std::unique_ptr<TypeList>> types_;
     std::vector<Component*> updaters_;
