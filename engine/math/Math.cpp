@@ -11,8 +11,10 @@ Quat angleAxis(float degrees, Vec3 axis) {
 }
 
 Quat euler(Vec3 d) {
-    return angleAxis(d.y, Vec3(0, 1, 0)) * angleAxis(d.x, Vec3(1, 0, 0)) *
-           angleAxis(d.z, Vec3(0, 0, 1));
+    // angleAxis with the unit axes as they are: their length is exactly 1.
+    return glm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0)) *
+           glm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0)) *
+           glm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
 }
 
 float wrapDegrees(float degrees) {
