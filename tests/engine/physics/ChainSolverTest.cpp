@@ -147,6 +147,35 @@ TEST(ChainSolver, ALandingKickLeavesTheJointsClosed) {
     }
 }
 
+TEST(ChainSolver, AFrozenChainReleasedCarriesAWeightWithItsJointsClosed) {
+    // As a cable is frozen at play start and released under the runner.
+    HangingChain c(true, false);
+    run(c.w, 3.0f);
+    auto freeze = [&](bool on) {
+        for (Rigidbody* l : c.links) {
+            l->setKinematic(on);
+            l->setUseGravity(!on);
+            l->setConstraints(on ? RigidbodyConstraints::FreezeAll : RigidbodyConstraints::None);
+        }
+    };
+    freeze(true);
+    run(c.w, 0.5f);
+    EXPECT_EQ(c.w.system<PhysicsWorld>().laneCount(), 0) << "a frozen chain costs nothing";
+    freeze(false);
+    Rigidbody& under = *c.links[4];
+    float frozenY = under.transform().position().y;
+    float widest = 0;
+    under.setMass(0.3f);
+    for (int frame = 0; frame < 60; ++frame) {
+        under.addForce(Vec3(0, -0.75f, 0)); // the runner's weight, every frame
+        c.w.tick(kStep);
+        widest = std::max(widest, c.widestGap());
+    }
+    EXPECT_LT(widest, 1e-3f);
+    EXPECT_LT(under.transform().position().y, frozenY - 0.005f) << "the weight pressed it down";
+    EXPECT_LT(c.speed(), 0.1f) << "and it came to rest under it";
+}
+
 TEST(ChainSolver, ABadlyLaidChainPullsTogetherWithoutABurstOfSpeed) {
     HangingChain c(true, true);
     int closedAt = -1;
