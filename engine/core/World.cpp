@@ -84,7 +84,7 @@ void World::tick(float realDt) {
     if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
 
     // 5. update(); components made during this step wait for their start()
-    runFrameStep(false);
+    runFrameStep<false>();
 
     // 6. routines, then systems (tweens, animation)
     runRoutines();
@@ -92,23 +92,23 @@ void World::tick(float realDt) {
         s->frameStep(time_.deltaTime);
 
     // 7. lateUpdate(), then destructions
-    runFrameStep(true);
+    runFrameStep<true>();
     flushDestroyed();
     inFrame_ = false;
 }
 
-void World::runFrameStep(bool late) {
+template <bool Late> void World::runFrameStep() {
     auto runs = [](const Component* c) {
         return c->started_ && c->enabledCalled_ && !c->destroyRequested_;
     };
-    auto call = [late](Component* c) {
-        if (late)
+    auto call = [](Component* c) {
+        if constexpr (Late)
             c->lateUpdate();
         else
             c->update();
     };
-    const std::vector<Component*>& all = late ? registry_.lateUpdaters() : registry_.updaters();
-    FrameStepList& list = late ? lateUpdateList_ : updateList_;
+    const std::vector<Component*>& all = Late ? registry_.lateUpdaters() : registry_.updaters();
+    FrameStepList& list = Late ? lateUpdateList_ : updateList_;
     if (list.wakes != wakes_ || list.version != registry_.version()) {
         list.live.clear();
         for (Component* c : all)
@@ -120,6 +120,13 @@ void World::runFrameStep(bool late) {
     // now is every one that may run; one disabled or destroyed on the way is
     // skipped when reached, as in a walk over the whole list.
     const size_t n = all.size();
+    if (list.live.size() == n) {
+        // All of them can run: the whole list it is, which also takes any
+        // switched on during the walk as they come.
+        for (size_t i = 0; i < n; ++i)
+            if (runs(all[i])) call(all[i]);
+        return;
+    }
     const uint64_t wakes = wakes_;
     for (size_t i = 0; i < list.live.size(); ++i) {
         Component* c = list.live[i];

@@ -165,7 +165,7 @@ private:
     void componentWoke() { ++wakes_; }
     // Calls update() (or lateUpdate()) of every started, enabled component
     // that has one, in creation order.
-    void runFrameStep(bool late);
+    template <bool Late> void runFrameStep();
     void runStarts();
     void runRoutines();
     void suspend(RunningRoutine& r, RoutineWait w);
