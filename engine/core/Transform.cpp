@@ -59,30 +59,33 @@ bool Transform::isChildOf(const Transform* ancestor) const {
 }
 
 const Mat4& Transform::matrix() const {
+    KeptValues& k = keptValues();
     if (!(kept_ & kMatrix)) {
         Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                      glm::scale(Mat4(1.0f), localScale_);
-        matrix_ = parent_ ? parent_->matrix() * local : local;
+        k.matrix = parent_ ? parent_->matrix() * local : local;
         kept_ |= kMatrix;
     }
-    return matrix_;
+    return k.matrix;
 }
 
 const Mat4& Transform::inverseMatrix() const {
+    KeptValues& k = keptValues();
     if (!(kept_ & kInverse)) {
-        inverse_ = glm::inverse(matrix());
+        k.inverse = glm::inverse(matrix());
         kept_ |= kInverse;
     }
-    return inverse_;
+    return k.inverse;
 }
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
+    KeptValues& k = keptValues();
     if (!(kept_ & kPosition)) {
-        position_ = parent_->transformPoint(localPosition_);
+        k.position = parent_->transformPoint(localPosition_);
         kept_ |= kPosition;
     }
-    return position_;
+    return k.position;
 }
 
 void Transform::setPosition(Vec3 world) {
@@ -95,11 +98,12 @@ Quat Transform::rotation() const {
         kept_ |= kRotation; // so that a change here reaches what the children keep
         return localRotation_;
     }
+    KeptValues& k = keptValues();
     if (!(kept_ & kRotation)) {
-        rotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        k.rotation = glm::normalize(parent_->rotation() * localRotation_);
         kept_ |= kRotation;
     }
-    return rotation_;
+    return k.rotation;
 }
 
 void Transform::setRotation(Quat world) {
@@ -113,11 +117,12 @@ Vec3 Transform::lossyScale() const {
         kept_ |= kScale;
         return localScale_;
     }
+    KeptValues& k = keptValues();
     if (!(kept_ & kScale)) {
-        scale_ = parent_->lossyScale() * localScale_;
+        k.scale = parent_->lossyScale() * localScale_;
         kept_ |= kScale;
     }
-    return scale_;
+    return k.scale;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

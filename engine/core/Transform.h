@@ -13,6 +13,7 @@
 // marking stops at the first one already marked.
 #include "engine/math/Math.h"
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -121,12 +122,21 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
 
+    // The kept values live beside the object, made on the first read, so
+    // that objects nobody asks about stay small and close together.
+    struct KeptValues {
+        Mat4 matrix{1.0f};
+        Mat4 inverse{1.0f};
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+    };
+    KeptValues& keptValues() const {
+        if (!values_) values_ = std::make_unique<KeptValues>();
+        return *values_;
+    }
     mutable unsigned char kept_ = 0;
-    mutable Mat4 matrix_{1.0f};
-    mutable Mat4 inverse_{1.0f};
-    mutable Vec3 position_{0, 0, 0};
-    mutable Quat rotation_{1, 0, 0, 0};
-    mutable Vec3 scale_{1, 1, 1};
+    mutable std::unique_ptr<KeptValues> values_;
 };
 
 } // namespace qv
