@@ -440,7 +440,8 @@ struct PhysicsWorld::Impl {
             // A locked axis has no speed either.
             body.setLinearVelocity(body.getLinearVelocity() * lf);
             body.setAngularVelocity(body.getAngularVelocity() * af);
-            body.setGravity(b.rb->useGravity() ? toBt(gravity) : btVector3(0, 0, 0));
+            body.setGravity(b.rb->useGravity() ? toBt(gravity * b.rb->gravityScale())
+                                               : btVector3(0, 0, 0));
         } else {
             body.setMassProps(0.0f, btVector3(0, 0, 0));
             body.setGravity(btVector3(0, 0, 0));

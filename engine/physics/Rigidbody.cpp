@@ -77,6 +77,12 @@ void Rigidbody::setUseGravity(bool on) {
     changed(kState);
 }
 
+void Rigidbody::setGravityScale(float scale) {
+    if (scale == gravityScale_) return;
+    gravityScale_ = scale;
+    changed(kState);
+}
+
 void Rigidbody::setConstraints(RigidbodyConstraints c) {
     if (c == constraints_) return;
     constraints_ = c;

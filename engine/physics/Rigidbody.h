@@ -64,6 +64,12 @@ public:
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool on);
 
+    // How strongly the world's gravity pulls this body (1 the world's pull,
+    // 0 none, 2 twice it). Kept through kinematic and gravity switches; a
+    // body without gravity stays without it whatever the scale.
+    float gravityScale() const { return gravityScale_; }
+    void setGravityScale(float scale);
+
     RigidbodyConstraints constraints() const { return constraints_; }
     void setConstraints(RigidbodyConstraints c);
 
@@ -130,6 +136,7 @@ private:
     float mass_ = 1.0f;
     bool kinematic_ = false;
     bool useGravity_ = true;
+    float gravityScale_ = 1.0f;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;

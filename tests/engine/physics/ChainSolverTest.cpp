@@ -127,6 +127,39 @@ TEST(ChainSolver, AChainBetweenTwoHooksComesToRestInItsCatenaryWithItsJointsClos
     EXPECT_NEAR(first.x, kSpan - last.x, 1e-3f);
 }
 
+TEST(ChainSolver, AStrongerPullOnTheLinksFallsFasterToTheSameRestShape) {
+    // A chain that cannot stretch hangs in the same curve under any pull;
+    // only how fast it falls there depends on it (about the square root).
+    const float expected = catenarySag(kSpan, kLinks * kLink);
+    struct Hang {
+        int framesToNinetyPercent = 0; // of the rest sag, first reached
+        float rest = 0;                // sag after four seconds
+        float gap = 0;
+    };
+    auto hang = [expected](float scale) {
+        HangingChain c(true, true);
+        for (Rigidbody* l : c.links)
+            l->setGravityScale(scale);
+        Hang h;
+        for (int frame = 1; frame <= 240; ++frame) {
+            c.w.tick(kStep);
+            if (h.framesToNinetyPercent == 0 && c.sag() >= 0.9f * expected)
+                h.framesToNinetyPercent = frame;
+        }
+        h.rest = c.sag();
+        h.gap = c.widestGap();
+        return h;
+    };
+    Hang plain = hang(1.0f), strong = hang(4.0f);
+    EXPECT_NEAR(plain.rest, expected, 0.03f * expected);
+    EXPECT_NEAR(strong.rest, plain.rest, 0.02f * expected);
+    EXPECT_LT(strong.gap, 1e-3f);
+    ASSERT_GT(plain.framesToNinetyPercent, 0);
+    EXPECT_GT(strong.framesToNinetyPercent, 0);
+    EXPECT_LT(strong.framesToNinetyPercent, plain.framesToNinetyPercent * 2 / 3)
+        << plain.framesToNinetyPercent << " " << strong.framesToNinetyPercent;
+}
+
 TEST(ChainSolver, ALandingKickLeavesTheJointsClosed) {
     for (int at : {0, 5, kLinks - 1}) {
         HangingChain c(true, false);

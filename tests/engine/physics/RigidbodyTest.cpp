@@ -54,6 +54,45 @@ TEST(Rigidbody, LocksGravityAndKinematicHoldTheBody) {
     EXPECT_EQ(kinematic.transform().position(), Vec3(10, 10, 0));
 }
 
+TEST(Rigidbody, GravityScaleSetsThePullAndSurvivesKinematicAndGravitySwitches) {
+    // Each body falls from rest for one second next to one at the world's pull.
+    struct Case {
+        const char* name;
+        float scale;
+        bool switchKinematic; // made kinematic and dynamic again before the fall
+        bool switchGravity;   // gravity off and on again before the fall
+        float expectedRatio;  // its fall over the plain body's
+    };
+    const Case cases[] = {
+        {"twice", 2.0f, false, false, 2.0f},
+        {"none", 0.0f, false, false, 0.0f},
+        {"half, after a kinematic spell", 0.5f, true, false, 0.5f},
+        {"three times, after gravity off and on", 3.0f, false, true, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Rigidbody& plain = box(w, "plain", Vec3(0, 100, 0));
+        Rigidbody& scaled = box(w, "scaled", Vec3(5, 100, 0));
+        scaled.setGravityScale(c.scale);
+        run(w, 0.1f);
+        if (c.switchKinematic) scaled.setKinematic(true);
+        if (c.switchGravity) scaled.setUseGravity(false);
+        run(w, 0.1f);
+        scaled.setKinematic(false);
+        scaled.setUseGravity(true);
+        plain.teleport(Vec3(0, 100, 0), Quat(1, 0, 0, 0));
+        plain.setVelocity(Vec3(0));
+        scaled.teleport(Vec3(5, 100, 0), Quat(1, 0, 0, 0));
+        scaled.setVelocity(Vec3(0));
+        run(w, 1.0f);
+        EXPECT_FLOAT_EQ(scaled.gravityScale(), c.scale);
+        float plainFall = 100.0f - plain.transform().position().y;
+        float scaledFall = 100.0f - scaled.transform().position().y;
+        EXPECT_NEAR(scaledFall, c.expectedRatio * plainFall, 1e-3f * plainFall);
+    }
+}
+
 TEST(Rigidbody, ForceModes) {
     // One step of each mode on a 2 kg body without gravity.
     struct Case {
