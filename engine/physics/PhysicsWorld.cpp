@@ -2,10 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/BallJointConstraint.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ChainSolver.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/LaneDynamicsWorld.h"
 #include "engine/physics/NoPairsBroadphase.h"
 #include "engine/physics/PhysicsWorkers.h"
 #include "engine/physics/PlaneCollider.h"
@@ -120,7 +122,7 @@ struct PhysicsLane {
     btCollisionDispatcher dispatcher{&config};
     NoPairsBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    LaneDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     ChainSolver chain; // steps the lane instead of Bullet when its island is a chain
 };
 
@@ -578,8 +580,7 @@ struct PhysicsWorld::Impl {
                                   : cj.connectedAnchor());
         btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
         if (ball) {
-            j.constraint =
-                std::make_unique<btPoint2PointConstraint>(*a->body, bodyB, pivotA, pivotB);
+            j.constraint = std::make_unique<BallJointConstraint>(*a->body, bodyB, pivotA, pivotB);
         } else {
             Quat qa = fromBt(a->body->getWorldTransform().getRotation());
             Quat qb = b ? fromBt(b->body->getWorldTransform().getRotation()) : math::identity();
