@@ -1,8 +1,9 @@
 #pragma once
 // The simulation of a lane: bodies linked by joints that collide with
 // nothing, so a pass skips what only collision needs (the bodies' boxes, the
-// pair search, the poses predicted for fast movers). The numbers are those
-// of a plain Bullet world. Used inside engine/physics only.
+// pair search, the poses predicted for fast movers and the contacts made
+// from them). The numbers are those of a plain Bullet world. Used inside
+// engine/physics only.
 #include <btBulletDynamicsCommon.h>
 
 namespace qv {
@@ -16,6 +17,7 @@ public:
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar) override {}
 };
 
 } // namespace qv
