@@ -42,12 +42,13 @@ constexpr int kDirectChainPasses = 2;
 
 // A stage's row alone (no runner, hazards or visuals), set up one frame in.
 struct BareStage {
-    explicit BareStage(const StageData& d, bool directChains = false) {
+    explicit BareStage(const StageData& d, bool directChains = false,
+                       int directPasses = kDirectChainPasses) {
         configurePhysics(world);
         if (directChains) {
             qv::PhysicsWorld& physics = world.system<qv::PhysicsWorld>();
             physics.setDirectChainSolve(true);
-            physics.setSubsteps(kDirectChainPasses);
+            physics.setSubsteps(directPasses);
         }
         StageTemplateOptions bare;
         bare.runner = bare.hazards = bare.visuals = false;
@@ -76,9 +77,11 @@ struct BareStage {
     }
 };
 
-// Argument: the physics threads (0: one per core the process may use).
+// Arguments: the physics threads (0: one per core the process may use) and,
+// for the direct chain solve, its passes per step.
 void physicsStepAllCablesFree(benchmark::State& state, bool directChains) {
-    BareStage s(loadStage("stage3.json"), directChains);
+    BareStage s(loadStage("stage3.json"), directChains,
+                directChains ? static_cast<int>(state.range(1)) : kDirectChainPasses);
     qv::PhysicsWorld& physics = s.world.system<qv::PhysicsWorld>();
     physics.setThreadCount(static_cast<int>(state.range(0)));
     s.stage->cablesCals();
@@ -88,6 +91,7 @@ void physicsStepAllCablesFree(benchmark::State& state, bool directChains) {
     state.counters["cables"] = s.cableCount();
     state.counters["bodies"] = physics.simulatedBodyCount();
     state.counters["threads"] = physics.threadCount();
+    state.counters["passes"] = physics.substeps();
 }
 void BM_PhysicsStepAllCablesFree(benchmark::State& state) {
     physicsStepAllCablesFree(state, false);
@@ -103,7 +107,8 @@ void BM_PhysicsStepAllCablesFreeDirectChains(benchmark::State& state) {
     physicsStepAllCablesFree(state, true);
 }
 BENCHMARK(BM_PhysicsStepAllCablesFreeDirectChains)
-    ->Arg(1)
+    ->Args({1, 2})
+    ->Args({1, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
