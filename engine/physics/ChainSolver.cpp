@@ -33,11 +33,6 @@ glm::mat3 toGlm(const btMatrix3x3& m) {
     return g;
 }
 
-// [r]x, the matrix that crosses r with a vector.
-glm::mat3 skew(const Vec3& r) {
-    return glm::mat3(Vec3(0, r.z, -r.y), Vec3(-r.z, 0, r.x), Vec3(r.y, -r.x, 0));
-}
-
 bool unitFactors(const btRigidBody& rb) {
     return rb.getLinearFactor() == btVector3(1, 1, 1) &&
            rb.getAngularFactor() == btVector3(1, 1, 1);
@@ -245,25 +240,55 @@ void ChainSolver::offsets(const Chain& c) {
 }
 
 // The velocity of the point at r1 of body p per unit impulse at r2 of p:
-// (1/m) I - [r1]x I^-1 [r2]x.
+// (1/m) I - [r1]x I^-1 [r2]x. Each joint's two sides are worked out once,
+// [r]x I^-1 for its own block and again for the block it shares with the
+// next joint, and the products leave out the skew matrices' zeros (the same
+// sums as the full products, so the same numbers).
 void ChainSolver::blocks(const Chain& c) {
-    auto response = [&](int p, const Vec3& r1, const Vec3& r2) {
-        auto i = static_cast<size_t>(p);
-        return glm::mat3(invMass_[i]) - skew(r1) * invInertia_[i] * skew(r2);
+    // s = [r]x m.
+    auto skewTimes = [](const Vec3& r, const glm::mat3& m, glm::mat3& s) {
+        for (int k = 0; k < 3; ++k) {
+            const float x = m[k].x, y = m[k].y, z = m[k].z;
+            s[k].x = -r.z * y + r.y * z;
+            s[k].y = r.z * x + -r.x * z;
+            s[k].z = -r.y * x + r.x * y;
+        }
     };
+    // out = (1/m) I - s [r]x.
+    auto response = [](float invMass, const glm::mat3& s, const Vec3& r, glm::mat3& out) {
+        const float nx = -r.x, ny = -r.y, nz = -r.z;
+        for (int i = 0; i < 3; ++i) {
+            const float s0 = s[0][i], s1 = s[1][i], s2 = s[2][i];
+            out[0][i] = (i == 0 ? invMass : 0.0f) - (s1 * r.z + s2 * ny);
+            out[1][i] = (i == 1 ? invMass : 0.0f) - (s0 * nz + s2 * r.x);
+            out[2][i] = (i == 2 ? invMass : 0.0f) - (s0 * r.y + s1 * nx);
+        }
+    };
+    glm::mat3 sa(0.0f), sb(0.0f), t;
     for (int k = c.first; k < c.first + c.count; ++k) {
         auto ks = static_cast<size_t>(k);
         const Joint& j = joints_[ks];
         glm::mat3 d(0.0f);
-        if (j.da >= 0) d += response(j.da, rA_[ks], rA_[ks]);
-        if (j.db >= 0) d += response(j.db, rB_[ks], rB_[ks]);
+        if (j.da >= 0) {
+            auto a = static_cast<size_t>(j.da);
+            skewTimes(rA_[ks], invInertia_[a], sa);
+            response(invMass_[a], sa, rA_[ks], t);
+            d += t;
+        }
+        if (j.db >= 0) {
+            auto b = static_cast<size_t>(j.db);
+            skewTimes(rB_[ks], invInertia_[b], sb);
+            response(invMass_[b], sb, rB_[ks], t);
+            d += t;
+        }
         diag_[ks] = d;
         if (k + 1 < c.first + c.count) {
             int p = shared_[ks];
             const Joint& n = joints_[ks + 1];
-            const Vec3& here = signHere_[ks] > 0 ? rA_[ks] : rB_[ks];
+            const glm::mat3& here = signHere_[ks] > 0 ? sa : sb;
             const Vec3& next = n.da == p ? rA_[ks + 1] : rB_[ks + 1];
-            up_[ks] = (signHere_[ks] * signNext_[ks]) * response(p, here, next);
+            response(invMass_[static_cast<size_t>(p)], here, next, t);
+            up_[ks] = (signHere_[ks] * signNext_[ks]) * t;
         }
     }
 }
