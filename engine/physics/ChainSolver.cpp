@@ -377,7 +377,6 @@ void ChainSolver::integratePoses(float h) {
 float ChainSolver::projectPoses() {
     float widest = 0.0f;
     bool any = false;
-    readInverseMasses();
     std::fill(dx_.begin(), dx_.end(), Vec3(0));
     std::fill(dtheta_.begin(), dtheta_.end(), Vec3(0));
     for (const Chain& c : chains_) {
@@ -394,6 +393,8 @@ float ChainSolver::projectPoses() {
         }
         widest = std::max(widest, chainWidest);
         if (chainWidest < kClosedGap) continue;
+        // Most passes find every joint closed and need no masses.
+        if (!any) readInverseMasses();
         any = true;
         blocks(c);
         solveSystem(c);
