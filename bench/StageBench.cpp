@@ -1,7 +1,8 @@
 // Stage world costs and the cable tuning's three numbers, on the shipped stages:
 //   - one physics step with every cable of the largest stage free (as while
 //     a stage is being prepared), and with one cable free and the rest frozen
-//     (as during play);
+//     (as during play); the first frames after the cables are laid under the
+//     direct chain solve;
 //   - the settle time, in simulated seconds, of the runner's tower on every
 //     stage and of the slowest tower;
 //   - the cables' sag and the widest joint gap after landing kicks;
@@ -111,6 +112,35 @@ BENCHMARK(BM_PhysicsStepAllCablesFreeDirectChains)
     ->Args({1, 4})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The first frames after the cables are laid (as while a stage loads), where
+// the direct chain solve closes freshly laid chains by projection. Arguments:
+// frames from the laying, and passes per step. The time is per frame.
+void BM_PhysicsLoadingFramesDirectChains(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    std::unique_ptr<BareStage> s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.reset(); // the last stage goes outside the timing
+        s = std::make_unique<BareStage>(loadStage("stage3.json"), true,
+                                        static_cast<int>(state.range(1)));
+        qv::PhysicsWorld& physics = s->world.system<qv::PhysicsWorld>();
+        physics.setThreadCount(1);
+        s->stage->cablesCals();
+        state.ResumeTiming();
+        for (int i = 0; i < frames; ++i)
+            physics.fixedStep(kDt);
+    }
+    qv::PhysicsWorld& physics = s->world.system<qv::PhysicsWorld>();
+    state.counters["bodies"] = physics.simulatedBodyCount();
+    state.counters["passes"] = physics.substeps();
+    state.counters["per_frame"] = benchmark::Counter(
+        frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PhysicsLoadingFramesDirectChains)
+    ->Args({30, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_PhysicsStepOneCableFree(benchmark::State& state) {
     BareStage s(loadStage("stage3.json"));
