@@ -7,8 +7,9 @@
 //     stage and of the slowest tower;
 //   - the cables' sag and the widest joint gap after landing kicks;
 //   - the cost of one distance-to-span lookup.
-// The *DirectChains variants give the first three with the cables stepped by
-// the direct chain solve (PhysicsWorld::setDirectChainSolve) in two passes.
+// The game steps its cables with the direct chain solve in kPhysicsSubsteps
+// passes; the *DirectChains variants give the first three at other pass
+// counts (two unless told), with the cable template as shipped.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/content/PhysicsLayers.h"
@@ -38,7 +39,7 @@ StageData loadStage(const std::string& file) {
 }
 
 // The direct chain solve's passes per step, for the *DirectChains variants
-// (the cable template as shipped; the game itself steps cables with Bullet).
+// (the cable template as shipped, tuned for the game's own pass count).
 constexpr int kDirectChainPasses = 2;
 
 // A stage's row alone (no runner, hazards or visuals), set up one frame in.

@@ -65,7 +65,10 @@ qv::Template cablePartTemplate() {
 
             qv::Rigidbody& rb = root.addComponent<qv::Rigidbody>();
             rb.setMass(kCablePartMass);
-            rb.setDrag(kCablePartDrag);
+            // Hung harder and damped more until the cable is frozen at play
+            // start (CableCtrl::cablesFix puts the play values back).
+            rb.setGravityScale(kCablePartSettlePull);
+            rb.setDrag(kCablePartSettleDrag);
             rb.setAngularDrag(kCablePartAngularDrag);
             rb.setSettleDamping(true);
             // A short link of a swinging chain turns fast; the cables' tuning
@@ -112,6 +115,7 @@ qv::Template cablePartTemplate() {
 void buildCable(qv::GameObject& cable) {
     CableCtrl& ctrl = cable.addComponent<CableCtrl>();
     ctrl.cablePartPrefab = cablePartTemplate();
+    ctrl.partPlayDrag = kCablePartDrag;
 
     qv::GameObject& nearAnchor = cable.createChild("CablePosStart");
     // Its joint reach (the parts' connected anchor, local +y) points along the cable.

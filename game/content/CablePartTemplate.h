@@ -1,18 +1,26 @@
 #pragma once
 // The cable part template and the anchors' physical set-up.
 //
-// The values were tuned on the raw chain (30 links, 8 solver passes of 10
-// iterations per 1/60 s step, joint error reduction 0.6) so that, for spans of 12 to 30 units in
-// any direction and slope, a cable hangs 2 to 10 % of its span below the straight line, the six
-// cables of a tower settle within 2 s, and a landing kick leaves every joint closed to within 5 %
-// of a segment:
+// The values were tuned on the raw chain (30 links, stepped by the direct
+// chain solve in 6 passes per 1/60 s step) so that, for spans of 12 to 30
+// units in any direction and slope, a cable hangs 2 to 10 % of its span
+// below the straight line, the six cables of a tower settle within 2 s, and
+// a landing kick leaves every joint closed to within 5 % of a segment:
 //
 //   - the part's own scale k shortens the joint reach of 0.95 of a thirtieth
 //     of the span to either side, giving a chain just longer than the span;
-//   - heavy damping (0.9995 of the speed gone per second, all but 1e-5 of
-//     the spin) and the settle damping of slow motion bring it to rest
-//     quickly: any lighter and it swings on, any heavier and it sinks into
-//     its sag too slowly;
+//   - a freshly laid cable hangs hidden while the stage loads, and its parts
+//     are laid close to the straight line, so gravity has to swing the
+//     closed chain down into its sag. A chain that cannot stretch hangs in
+//     the same curve under any pull (only its tension changes), so while it
+//     settles a part is pulled four times as hard and damped all but
+//     completely (1 - 1e-6 of its speed gone per second): the swing is about
+//     twice as quick and dies in one go. Freezing the cable at play start
+//     puts every part back under the world's pull and the play damping
+//     (0.9995 of the speed gone per second) for good: the runner's weight,
+//     the kicks and the masses a weight sets were tuned against those;
+//   - all but 1e-5 of the spin goes per second, and the settle damping of
+//     slow motion stops the last creep;
 //   - the near anchor is turned so that its reach points along the cable
 //     (the sag then does not depend on the slope), and the far anchor holds
 //     the last part a little beyond itself, which cancels the fixed half
@@ -25,9 +33,12 @@ namespace qv {
 class GameObject;
 }
 
-inline constexpr float kCablePartScale = 0.521f;
+inline constexpr float kCablePartScale = 0.5218f;
 inline constexpr float kCablePartMass = 0.2f;
-inline constexpr float kCablePartDrag = 0.9995f;
+inline constexpr float kCablePartDrag = 0.9995f; // during play
+// While a cable hangs hidden before play (see above).
+inline constexpr float kCablePartSettlePull = 4.0f;
+inline constexpr float kCablePartSettleDrag = 0.999999f;
 inline constexpr float kCablePartAngularDrag = 0.99999f;
 // The far anchor's own joint anchor, along the cable (its local +z).
 inline constexpr float kFarAnchorReach = 0.2676f;

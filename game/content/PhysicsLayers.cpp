@@ -8,6 +8,7 @@ void configurePhysics(qv::World& world) {
     physics.setSubsteps(kPhysicsSubsteps);
     physics.setSolverIterations(kPhysicsIterations);
     physics.setJointErrorReduction(kPhysicsJointErrorReduction);
+    physics.setDirectChainSolve(true);
     for (int other = 0; other < qv::PhysicsWorld::kLayerCount; ++other) {
         physics.setLayersCollide(kLayerCable, other, false);
         if (other != kLayerDefault) physics.setLayersCollide(kLayerGround, other, false);

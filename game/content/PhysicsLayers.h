@@ -14,14 +14,14 @@ inline constexpr int kLayerDefault = 0;
 inline constexpr int kLayerGround = 1;
 inline constexpr int kLayerCable = 2;
 
-// Solver passes per 1/60 s step and joint iterations per pass: the cable
-// chain needs 8 passes not to stretch under a landing; only released cables
-// are simulated during play, so the passes are cheap then.
-inline constexpr int kPhysicsSubsteps = 8;
+// Solver passes per 1/60 s step. Cables are stepped by the direct chain
+// solve, which keeps their joints closed in far fewer passes than the
+// iterative solver; 6 let a settling cable, pulled four times as hard as in
+// play, fall into its sag without stretching. Joint iterations per pass and
+// the joint error reduction are for everything else (the figures' ragdolls).
+inline constexpr int kPhysicsSubsteps = 6;
 inline constexpr int kPhysicsIterations = 10;
-// The joints close 0.6 of their error per pass: the freshly laid chain's
-// links, which start out of line, pull together before they gather speed,
-// so the cable comes to rest sooner.
+// The joints close 0.6 of their error per pass.
 inline constexpr float kPhysicsJointErrorReduction = 0.6f;
 
 void configurePhysics(qv::World& world);

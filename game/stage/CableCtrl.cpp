@@ -186,5 +186,11 @@ void CableCtrl::cablesFix(bool flg) {
         rb->setKinematic(flg);
         rb->setUseGravity(!flg);
         rb->setConstraints(locks);
+        if (flg) {
+            // The cable stops settling for good: the runner's weight and the
+            // kicks on a released cable are tuned against the world's pull.
+            rb->setGravityScale(1.0f);
+            if (partPlayDrag) rb->setDrag(*partPlayDrag);
+        }
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/math/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CablePartCtrl;
@@ -32,6 +33,11 @@ public:
     std::vector<qv::Ref<qv::GameObject>> cableParts; // 30 parts, near tower first; made by init
     std::vector<qv::Ref<qv::GameObject>> cablePos;   // the near and the far anchor
     qv::Template cablePartPrefab;
+    // The parts' drag during play. The part template may hang its parts
+    // under a stronger pull and heavier damping while they settle hidden;
+    // freezing the cable puts them back under the world's pull and this drag
+    // for good (empty: the drag is left as the template made it).
+    std::optional<float> partPlayDrag;
     float cableAdjustS = 0.95f; // stretch of the drawn line at the near end
     float cableAdjustE = 1.3f;  // and at the far end
     float __pos = 0.0f;         // the last fraction handled, times 30
@@ -61,7 +67,8 @@ public:
     // and is pushed down (and sideways by `x`) for the next physics step.
     void calcCableWeit(float percent, float scale, float x);
     // Freezes (true) or releases (false) the whole cable. A cable already in
-    // the wanted state is left alone.
+    // the wanted state is left alone. Once frozen, the parts hang under the
+    // world's pull and the play drag whenever they are released again.
     void cablesFix(bool flg);
 
     // Part components, cached by init (empty before).

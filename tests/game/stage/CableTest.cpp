@@ -3,6 +3,7 @@
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "game/content/CablePartTemplate.h"
 #include "game/stage/CablePartCtrl.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,20 @@ TEST(Cable, FreezeAndReleaseOnlyChangeWhatIsNotAlready) {
     EXPECT_TRUE(marker.useGravity());
     EXPECT_FALSE(row.part(10).isKinematic());
     EXPECT_EQ(row.part(10).constraints(), qv::RigidbodyConstraints::None);
+}
+
+TEST(Cable, OnceFrozenThePartsHangUnderThePlayPullForGood) {
+    // While it settles hidden a cable is pulled harder and damped more; the
+    // runner's weight and the kicks on a released cable expect play values.
+    Laid row;
+    CableCtrl& c = row.c();
+    ASSERT_GT(row.part(7).gravityScale(), 1.0f) << "laid cables settle under a stronger pull";
+    c.cablesFix(true);
+    c.cablesFix(false);
+    for (int i : {0, 7, 29}) {
+        EXPECT_EQ(row.part(i).gravityScale(), 1.0f) << "part " << i;
+        EXPECT_EQ(row.part(i).drag(), kCablePartDrag) << "part " << i;
+    }
 }
 
 TEST(Cable, BeforeItIsLaidACableAnswersQuietly) {
