@@ -33,6 +33,54 @@ glm::mat3 toGlm(const btMatrix3x3& m) {
     return g;
 }
 
+// Bullet's implicit gyroscopic term (btRigidBody::computeGyroscopicImpulseImplicit_Body),
+// step for step so that it gives the same numbers, on the orientation q the
+// pass has already read from the body's basis (the pose integration reuses it).
+btVector3 gyroscopicImpulse(const btRigidBody& rb, const btQuaternion& q, float step) {
+    btVector3 idl = rb.getLocalInertia();
+    btVector3 omega1 = rb.getAngularVelocity();
+    btVector3 omegab = quatRotate(q.inverse(), omega1);
+    btMatrix3x3 ib;
+    ib.setValue(idl.x(), 0, 0, 0, idl.y(), 0, 0, 0, idl.z());
+    btVector3 ibo = ib * omegab;
+    btVector3 f = step * omegab.cross(ibo);
+    btMatrix3x3 skew0;
+    omegab.getSkewSymmetricMatrix(&skew0[0], &skew0[1], &skew0[2]);
+    btVector3 om = ib * omegab;
+    btMatrix3x3 skew1;
+    om.getSkewSymmetricMatrix(&skew1[0], &skew1[1], &skew1[2]);
+    btMatrix3x3 jacobian = ib + (skew0 * ib - skew1) * step;
+    omegab = omegab - jacobian.solve33(f);
+    return quatRotate(q, omegab) - omega1;
+}
+
+// btTransformUtil::integrateTransform, step for step, with the current
+// orientation given (read once from the basis for the whole pass).
+void integrateTransform(const btTransform& cur, const btQuaternion& orn0, const btVector3& linvel,
+                        const btVector3& angvel, float timeStep, btTransform& predicted) {
+    predicted.setOrigin(cur.getOrigin() + linvel * timeStep);
+    btScalar angle2 = angvel.length2();
+    btScalar angle = 0;
+    if (angle2 > SIMD_EPSILON) angle = btSqrt(angle2);
+    // Limit the angular motion.
+    if (angle * timeStep > ANGULAR_MOTION_THRESHOLD) angle = ANGULAR_MOTION_THRESHOLD / timeStep;
+    btVector3 axis;
+    if (angle < btScalar(0.001)) {
+        // Taylor's expansion of sin(a h / 2) / a.
+        axis = angvel * (btScalar(0.5) * timeStep - (timeStep * timeStep * timeStep) *
+                                                        (btScalar(0.020833333333)) * angle * angle);
+    } else {
+        axis = angvel * (btSin(btScalar(0.5) * angle * timeStep) / angle);
+    }
+    btQuaternion dorn(axis.x(), axis.y(), axis.z(), btCos(angle * timeStep * btScalar(0.5)));
+    btQuaternion predictedOrn = dorn * orn0;
+    predictedOrn.safeNormalize();
+    if (predictedOrn.length2() > SIMD_EPSILON)
+        predicted.setRotation(predictedOrn);
+    else
+        predicted.setBasis(cur.getBasis());
+}
+
 bool unitFactors(const btRigidBody& rb) {
     return rb.getLinearFactor() == btVector3(1, 1, 1) &&
            rb.getAngularFactor() == btVector3(1, 1, 1);
@@ -167,6 +215,7 @@ bool ChainSolver::rebuild(btDiscreteDynamicsWorld& lane) {
         }
     v_.assign(nb, Vec3(0));
     w_.assign(nb, Vec3(0));
+    rot_.assign(nb, Quat(1, 0, 0, 0));
     dx_.assign(nb, Vec3(0));
     dtheta_.assign(nb, Vec3(0));
     invMass_.assign(nb, 0.0f);
@@ -210,9 +259,11 @@ void ChainSolver::integrateVelocities(float h) {
         // Bullet's own damping, so that drag, angular drag and the settle
         // damping mean what they mean for any other body.
         rb.applyDamping(h);
+        btQuaternion q = rb.getWorldTransform().getRotation();
+        rot_[i] = Quat(q.w(), q.x(), q.y(), q.z());
         btVector3 gyro(0, 0, 0);
         if (rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
-            gyro = rb.computeGyroscopicImpulseImplicit_Body(h);
+            gyro = gyroscopicImpulse(rb, q, h);
         btVector3 v =
             rb.getLinearVelocity() + (rb.getGravity() + rb.getTotalForce() * rb.getInvMass()) * h;
         btVector3 w = rb.getAngularVelocity() +
@@ -366,11 +417,14 @@ void ChainSolver::solveVelocities() {
 }
 
 void ChainSolver::integratePoses(float h) {
-    for (btRigidBody* rb : bodies_) {
+    // The poses have not moved since integrateVelocities read their orientations.
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        btRigidBody& rb = *bodies_[i];
         btTransform next;
-        btTransformUtil::integrateTransform(rb->getWorldTransform(), rb->getLinearVelocity(),
-                                            rb->getAngularVelocity(), h, next);
-        rb->proceedToTransform(next);
+        const Quat& q = rot_[i];
+        integrateTransform(rb.getWorldTransform(), btQuaternion(q.x, q.y, q.z, q.w),
+                           rb.getLinearVelocity(), rb.getAngularVelocity(), h, next);
+        rb.proceedToTransform(next);
     }
 }
 

@@ -90,6 +90,7 @@ private:
 
     // Scratch, sized at rebuild.
     std::vector<Vec3> v_, w_;           // per body: velocity and spin during the pass
+    std::vector<Quat> rot_;             // per body: orientation at the start of the pass
     std::vector<Vec3> dx_, dtheta_;     // per body: the projection's move and turn
     std::vector<float> invMass_;        // per body
     std::vector<glm::mat3> invInertia_; // per body, world axes
