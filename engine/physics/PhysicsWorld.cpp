@@ -124,6 +124,9 @@ struct PhysicsLane {
     btSequentialImpulseConstraintSolver solver;
     LaneDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     ChainSolver chain; // steps the lane instead of Bullet when its island is a chain
+    // What its island's bodies ask for (Rigidbody::lanePasses, laneIterations); 0: the world's.
+    int passes = 0;
+    int iterations = 0;
 };
 
 } // namespace detail
@@ -741,6 +744,18 @@ struct PhysicsWorld::Impl {
             lanes.back()->dynamics.setGravity(toBt(gravity));
             lanes.back()->dynamics.getSolverInfo() = dynamics.getSolverInfo();
         }
+        for (auto& lane : lanes)
+            lane->passes = lane->iterations = 0;
+        for (size_t i = 0; i < n; ++i) {
+            int k = island[static_cast<size_t>(find(static_cast<int>(i)))];
+            if (k < 0 || k >= kLanes || !isDynamic(*simulated[i])) continue;
+            PhysicsLane& lane = *lanes[static_cast<size_t>(k)];
+            lane.passes = std::max(lane.passes, simulated[i]->rb->lanePasses());
+            lane.iterations = std::max(lane.iterations, simulated[i]->rb->laneIterations());
+        }
+        for (auto& lane : lanes)
+            lane->dynamics.getSolverInfo().m_numIterations =
+                lane->iterations > 0 ? lane->iterations : iterations;
         auto target = [&](const PhysicsBody& b) {
             int k = island[static_cast<size_t>(find(b.slot))];
             return k < 0 ? &dynamics : &lanes[static_cast<size_t>(k % kLanes)]->dynamics;
@@ -874,9 +889,10 @@ struct PhysicsWorld::Impl {
         reconcile();
         takeTransforms();
         applyImpulses();
-        int n = std::max(1, substeps);
-        float h = dt / static_cast<float>(n);
-        auto passes = [&](btDiscreteDynamicsWorld& w, ChainSolver* chain) {
+        const int worldPasses = std::max(1, substeps);
+        auto passes = [&](btDiscreteDynamicsWorld& w, ChainSolver* chain, int asked) {
+            const int n = asked > 0 ? asked : worldPasses;
+            const float h = dt / static_cast<float>(n);
             bool direct = chain && chain->usable();
             for (int i = 0; i < n; ++i) {
                 applyForces(w);
@@ -885,16 +901,18 @@ struct PhysicsWorld::Impl {
                 w.stepSimulation(h, 0, h);
             }
         };
-        auto lanePasses = [&](size_t k) { passes(lanes[k]->dynamics, &lanes[k]->chain); };
+        auto lanePasses = [&](size_t k) {
+            passes(lanes[k]->dynamics, &lanes[k]->chain, lanes[k]->passes);
+        };
         if (lanesInUse < 2) {
             // One lane (a cable in play) is not worth waking the threads for.
-            passes(dynamics, nullptr);
+            passes(dynamics, nullptr, 0);
             if (lanesInUse == 1) lanePasses(0);
         } else {
             // The lanes share nothing with each other or the main simulation.
             workerPool().run(lanesInUse + 1, [&](int k) {
                 if (k == 0)
-                    passes(dynamics, nullptr);
+                    passes(dynamics, nullptr, 0);
                 else
                     lanePasses(static_cast<size_t>(k - 1));
             });
@@ -932,7 +950,8 @@ void PhysicsWorld::setSolverIterations(int n) {
     impl_->iterations = std::max(1, n);
     impl_->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
     for (auto& lane : impl_->lanes)
-        lane->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
+        if (lane->iterations == 0)
+            lane->dynamics.getSolverInfo().m_numIterations = impl_->iterations;
 }
 
 float PhysicsWorld::jointErrorReduction() const {
@@ -1065,6 +1084,7 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb, int what) {
         b->stateDirty = true;
         impl_->queue(*b);
     }
+    if (what & Rigidbody::kLane) impl_->placementDirty = true;
 }
 
 Vec3 PhysicsWorld::bodyVelocity(const Rigidbody& rb) const {

@@ -117,6 +117,20 @@ void Rigidbody::setSolverIterations(int n) {
     solverIterations_ = std::max(0, n);
 }
 
+void Rigidbody::setLanePasses(int n) {
+    n = std::max(0, n);
+    if (n == lanePasses_) return;
+    lanePasses_ = n;
+    changed(kLane);
+}
+
+void Rigidbody::setLaneIterations(int n) {
+    n = std::max(0, n);
+    if (n == laneIterations_) return;
+    laneIterations_ = n;
+    changed(kLane);
+}
+
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     if (kinematic_) return;
     switch (mode) {

@@ -97,6 +97,17 @@ public:
     int solverIterations() const { return solverIterations_; }
     void setSolverIterations(int n);
 
+    // Solver passes per 1/60 s step, and joint iterations per pass, for this
+    // body's island while it runs in a lane of its own (it collides with
+    // nothing). The island takes the largest its moving bodies ask for, and
+    // the world's where none asks (0). For islands whose motion is only for
+    // the eye, such as limbs swinging from an animated figure, which need
+    // not be stepped as finely as the world's longest chains.
+    int lanePasses() const { return lanePasses_; }
+    void setLanePasses(int n);
+    int laneIterations() const { return laneIterations_; }
+    void setLaneIterations(int n);
+
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void addRelativeForce(Vec3 localForce, ForceMode mode = ForceMode::Force);
     // Torque about world axes (N·m, or the matching unit of `mode`).
@@ -130,6 +141,7 @@ private:
 
     static constexpr int kState = 1;  // flags, mass, damping, layer
     static constexpr int kForces = 2; // something to apply in the next step
+    static constexpr int kLane = 4;   // how its island's lane is stepped
     void changed(int what);
     void clearPending();
 
@@ -143,6 +155,8 @@ private:
     float maxAngularVelocity_ = kDefaultMaxAngularVelocity;
     int layer_ = 0;
     int solverIterations_ = 0;
+    int lanePasses_ = 0;
+    int laneIterations_ = 0;
     bool settleDamping_ = false;
 
     // Kept while the body is not in the simulation.

@@ -109,3 +109,59 @@ TEST(PhysicsLanes, AQuietChainOnABodyThatCollidesStaysWithTheGround) {
     s.run(60);
     EXPECT_NEAR(s.resting->transform().position().y, 0.5f, 0.05f) << "it rests on the ground";
 }
+
+// A lane whose moving bodies ask for their own passes and iterations is
+// stepped exactly as a world with those settings would step it; the other
+// lanes and the main simulation keep the world's.
+TEST(PhysicsLanes, ABodyCanAskItsLaneForItsOwnPassesAndIterations) {
+    struct Case {
+        int passes, iterations;
+    };
+    for (Case c : {Case{1, 0}, Case{2, 3}, Case{0, 4}, Case{8, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.passes << " passes, " << c.iterations << " iterations");
+        ChainScene asked(1), world(1), alone(1);
+        // The first chain asks for its own; so does a link of the chain on the
+        // resting box, which stays in the main simulation and must not listen.
+        for (size_t i = 0; i < 6; ++i) {
+            asked.bodies[i]->setLanePasses(c.passes);
+            asked.bodies[i]->setLaneIterations(c.iterations);
+        }
+        asked.bodies[asked.bodies.size() - 2]->setLanePasses(c.passes == 1 ? 2 : 1);
+        // The same scene with the world set as the first chain asked.
+        PhysicsWorld& p = alone.w.system<PhysicsWorld>();
+        if (c.passes > 0) p.setSubsteps(c.passes);
+        if (c.iterations > 0) p.setSolverIterations(c.iterations);
+        asked.run(60);
+        world.run(60);
+        alone.run(60);
+        std::vector<float> a = asked.poses(), w = world.poses(), o = alone.poses();
+        const size_t chain = 6 * 7; // floats of the first chain
+        EXPECT_EQ(std::memcmp(a.data(), o.data(), chain * sizeof(float)), 0)
+            << "the first chain is stepped as it asked";
+        EXPECT_NE(std::memcmp(a.data(), w.data(), chain * sizeof(float)), 0)
+            << "and not as the world's";
+        EXPECT_EQ(
+            std::memcmp(a.data() + chain, w.data() + chain, (a.size() - chain) * sizeof(float)), 0)
+            << "everything else is stepped as the world's";
+    }
+}
+
+TEST(PhysicsLanes, ALaneTakesTheLargestAskedAndFollowsAChange) {
+    ChainScene s(1), want(1);
+    // Links of one chain asking for different counts: the chain takes the most.
+    s.bodies[0]->setLanePasses(1);
+    s.bodies[3]->setLanePasses(2);
+    for (size_t i = 0; i < 6; ++i)
+        want.bodies[i]->setLanePasses(2);
+    s.run(30);
+    want.run(30);
+    // Asked for after the islands were placed: it takes effect in the next step.
+    s.bodies[3]->setLanePasses(0);
+    for (size_t i = 0; i < 6; ++i)
+        want.bodies[i]->setLanePasses(i == 0 ? 1 : 0);
+    s.run(30);
+    want.run(30);
+    std::vector<float> a = s.poses(), b = want.poses();
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+}
