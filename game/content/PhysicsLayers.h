@@ -23,5 +23,9 @@ inline constexpr int kPhysicsSubsteps = 6;
 inline constexpr int kPhysicsIterations = 10;
 // The joints close 0.6 of their error per pass.
 inline constexpr float kPhysicsJointErrorReduction = 0.6f;
+// Solver passes per step of the runner's swinging legs, alone in their lane
+// while it runs. Their motion never reaches the run (where the runner is,
+// what it meets), and 2 passes swing them as the world's 6 do.
+inline constexpr int kLegLanePasses = 2;
 
 void configurePhysics(qv::World& world);

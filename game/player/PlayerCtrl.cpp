@@ -7,6 +7,7 @@
 #include "engine/ui/UiText.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
+#include "game/content/PhysicsLayers.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/StateMachineCtrl.h"
@@ -291,6 +292,11 @@ void PlayerCtrl::makePrefab() {
                FreeRagdollSphereColliders);
     SetRagdoll(false, FixRagdollRigidbodies, FixRagdollCapsuleColliders, FixRagdollBoxColliders,
                FixRagdollSphereColliders);
+    // The swing is only for the eye: a few coarse passes look the same as the
+    // world's fine ones, which are there for the cables.
+    for (const auto& inner : FreeRagdollRigidbodies)
+        for (const auto& rb : inner)
+            if (rb) rb->setLanePasses(kLegLanePasses);
 
     if (auto* box = gameObject().getComponent<qv::BoxCollider>()) {
         box->setEnabled(true);
