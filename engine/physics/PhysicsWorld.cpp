@@ -146,7 +146,7 @@ struct PhysicsWorld::Impl {
         for (auto& j : joints)
             if (j->constraint && j->home) j->home->removeConstraint(j->constraint.get());
         for (auto& b : bodies)
-            if (b->inWorld) b->home->removeRigidBody(b->body.get());
+            if (b->inWorld && b->home) b->home->removeRigidBody(b->body.get());
         joints.clear();
         bodies.clear();
     }
@@ -275,7 +275,7 @@ struct PhysicsWorld::Impl {
             b.rb->velocity_ = fromBt(b.body->getLinearVelocity());
             b.rb->angularVelocity_ = fromBt(b.body->getAngularVelocity());
         }
-        b.home->removeRigidBody(b.body.get());
+        if (b.home) b.home->removeRigidBody(b.body.get());
         b.home = nullptr;
         b.inWorld = false;
         placementDirty = true;
@@ -528,9 +528,16 @@ struct PhysicsWorld::Impl {
         body.setInterpolationLinearVelocity(body.getLinearVelocity());
         body.setInterpolationAngularVelocity(body.getAngularVelocity());
         body.clearForces();
-        dynamics.addRigidBody(&body, group, mask); // placeIslands may move it to a lane
-        applyDynamics(b);                          // addRigidBody may reset gravity
-        b.home = &dynamics;
+        // A body that collides with nothing may belong in a lane: placeIslands
+        // puts it where it belongs, which spares the main world's broadphase
+        // a proxy made only to be dropped again.
+        if (mask != 0) {
+            dynamics.addRigidBody(&body, group, mask); // placeIslands may move it to a lane
+            applyDynamics(b);                          // addRigidBody may reset gravity
+            b.home = &dynamics;
+        } else {
+            b.home = nullptr;
+        }
         placementDirty = true;
         b.inWorld = true;
         b.addedDynamic = dynamic;
@@ -631,7 +638,8 @@ struct PhysicsWorld::Impl {
                              b && b->rb ? b->rb->solverIterations() : 0);
         if (iters > 0) j.constraint->setOverrideNumSolverIterations(iters);
         j.linkedCollide = cj.enableCollision();
-        a->home->addConstraint(j.constraint.get(), !j.linkedCollide);
+        // A body waiting for placeIslands takes its joints along there.
+        if (a->home) a->home->addConstraint(j.constraint.get(), !j.linkedCollide);
         j.home = a->home;
         placementDirty = true;
         ++simulatedJoints;
@@ -762,14 +770,14 @@ struct PhysicsWorld::Impl {
         };
         // Constraints leave first: a world must never hold one whose bodies it lacks.
         for (auto& j : joints)
-            if (j->constraint && j->home != target(*j->a)) {
+            if (j->constraint && j->home && j->home != target(*j->a)) {
                 j->home->removeConstraint(j->constraint.get());
                 j->home = nullptr;
             }
         for (PhysicsBody* b : simulated) {
             btDiscreteDynamicsWorld* t = target(*b);
             if (b->home == t) continue;
-            b->home->removeRigidBody(b->body.get());
+            if (b->home) b->home->removeRigidBody(b->body.get());
             t->addRigidBody(b->body.get(), b->group, b->mask);
             if (b->rb) applyDynamics(*b);
             b->home = t;

@@ -165,3 +165,31 @@ TEST(PhysicsLanes, ALaneTakesTheLargestAskedAndFollowsAChange) {
     std::vector<float> a = s.poses(), b = want.poses();
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }
+
+TEST(PhysicsLanes, BodiesThatMeetNothingMoveWhereverTheyAreSimulated) {
+    // Such bodies join the simulation only once their island is known: in a
+    // lane when free, in the main one when held to the world or to a body
+    // that collides.
+    World w;
+    PhysicsWorld& physics = w.system<PhysicsWorld>();
+    for (int other = 0; other < PhysicsWorld::kLayerCount; ++other)
+        physics.setLayersCollide(kQuiet, other, false);
+    ground(w);
+    Rigidbody& free = box(w, "free", Vec3(0, 5, 0));
+    free.setLayer(kQuiet);
+    Rigidbody& held = box(w, "held", Vec3(5, 5, 0), Vec3(0.5f, 0.1f, 0.1f));
+    held.setLayer(kQuiet);
+    auto& toWorld = held.gameObject().addComponent<ConfigurableJoint>();
+    toWorld.setAnchor(Vec3(-0.25f, 0, 0));
+    toWorld.setConnectedAnchor(Vec3(4.75f, 5, 0));
+    Rigidbody& resting = box(w, "resting", Vec3(-5, 0.5f, 0));
+    std::vector<Rigidbody*> hanging = chain(w, Vec3(-5, 1, 0), 3, kQuiet, &resting);
+    for (int i = 0; i < 90; ++i)
+        w.tick(kStep);
+    EXPECT_EQ(physics.laneCount(), 1) << "only the free body has a lane";
+    EXPECT_LT(free.transform().position().y, 0.0f) << "it fell through the ground it cannot meet";
+    EXPECT_LT(held.transform().position().y, 4.9f) << "the held link swung down";
+    EXPECT_NEAR(held.transform().position().x, 4.75f, 0.3f) << "about its pivot";
+    EXPECT_LT(hanging.back()->transform().position().y, 0.8f) << "the chain on the box hangs";
+    EXPECT_NEAR(resting.transform().position().y, 0.5f, 0.05f);
+}
