@@ -129,6 +129,23 @@ struct PhysicsLane {
     int iterations = 0;
 };
 
+// Pairs the main simulation looks at: the layers must meet, and at least one
+// of the two must be a moving body. Fixed colliders and kinematic bodies push
+// nothing and nothing reads their contacts, yet a stage builds its figures and
+// the runner's colliders on top of each other before it lays them out (over
+// 3,000 such pairs on stage 3 until then). A body that turns dynamic re-enters
+// the simulation, so its pairs are looked at afresh.
+struct MovingPairsFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+            (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+            return false;
+        const auto* x = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* y = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return !(x->isStaticOrKinematicObject() && y->isStaticOrKinematicObject());
+    }
+};
+
 } // namespace detail
 
 using detail::PhysicsBody;
@@ -137,6 +154,7 @@ using detail::PhysicsLane;
 
 struct PhysicsWorld::Impl {
     explicit Impl(World& w) : world(w) {
+        dynamics.getPairCache()->setOverlapFilterCallback(&movingPairs);
         dynamics.setGravity(toBt(gravity));
         dynamics.getSolverInfo().m_numIterations = iterations;
         for (uint32_t& m : layerMasks)
@@ -156,6 +174,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
+    detail::MovingPairsFilter movingPairs; // outlives the simulation that asks it
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     btEmptyShape emptyShape;
 

@@ -91,3 +91,24 @@ TEST(Collider, FixedColliderFollowsItsTransform) {
     run(w, 0.5f);
     EXPECT_LT(rb.transform().position().y, 0.0f);
 }
+
+TEST(Collider, StillBodiesMeetWhatMovesAmongThem) {
+    // Fixed colliders and kinematic bodies are not tested against each other,
+    // so everything here starts overlapping with nothing looked at. Whatever
+    // turns dynamic, or is dropped among them, must still meet them.
+    World w;
+    GameObject& floor = w.createObject("floor");
+    floor.addComponent<BoxCollider>().setSize(Vec3(20, 1, 20)); // top at y = 0.5
+    Rigidbody& woken = box(w, "woken", Vec3(0, 0.9f, 0));       // sunk 0.1 into the floor
+    woken.setKinematic(true);
+    Rigidbody& still = box(w, "still", Vec3(5, 1, 0)); // kinematic, on the floor
+    still.setKinematic(true);
+    Rigidbody& dropped = box(w, "dropped", Vec3(5, 4, 0));
+    run(w, 0.5f);
+    woken.setKinematic(false);
+    run(w, 2.0f);
+    EXPECT_NEAR(woken.transform().position().y, 1.0f, 0.05f)
+        << "pushed out of the floor, resting on it";
+    EXPECT_NEAR(still.transform().position().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(dropped.transform().position().y, 2.0f, 0.05f) << "landed on the kinematic box";
+}
