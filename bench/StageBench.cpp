@@ -8,8 +8,8 @@
 //   - the cables' sag and the widest joint gap after landing kicks;
 //   - the cost of one distance-to-span lookup.
 // The game steps its cables with the direct chain solve in kPhysicsSubsteps
-// passes; the *DirectChains variants give the first three at other pass
-// counts (two unless told), with the cable template as shipped.
+// passes; BM_PhysicsStepAllCablesFreeDirectChains and the loading frames
+// give the step at other pass counts, with the cable template as shipped.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/content/PhysicsLayers.h"
@@ -38,20 +38,12 @@ StageData loadStage(const std::string& file) {
     return d;
 }
 
-// The direct chain solve's passes per step, for the *DirectChains variants
-// (the cable template as shipped, tuned for the game's own pass count).
-constexpr int kDirectChainPasses = 2;
-
-// A stage's row alone (no runner, hazards or visuals), set up one frame in.
+// A stage's row alone (no runner, hazards or visuals), set up one frame in,
+// with the game's physics or `passes` solver passes per step (0: the game's).
 struct BareStage {
-    explicit BareStage(const StageData& d, bool directChains = false,
-                       int directPasses = kDirectChainPasses) {
+    explicit BareStage(const StageData& d, int passes = 0) {
         configurePhysics(world);
-        if (directChains) {
-            qv::PhysicsWorld& physics = world.system<qv::PhysicsWorld>();
-            physics.setDirectChainSolve(true);
-            physics.setSubsteps(directPasses);
-        }
+        if (passes > 0) world.system<qv::PhysicsWorld>().setSubsteps(passes);
         StageTemplateOptions bare;
         bare.runner = bare.hazards = bare.visuals = false;
         stage = world.instantiate(stageTemplate(d, bare)).getComponent<StageCtrl>();
@@ -79,11 +71,10 @@ struct BareStage {
     }
 };
 
-// Arguments: the physics threads (0: one per core the process may use) and,
-// for the direct chain solve, its passes per step.
-void physicsStepAllCablesFree(benchmark::State& state, bool directChains) {
-    BareStage s(loadStage("stage3.json"), directChains,
-                directChains ? static_cast<int>(state.range(1)) : kDirectChainPasses);
+// Arguments: the physics threads (0: one per core the process may use) and
+// the passes per step (0: the game's).
+void physicsStepAllCablesFree(benchmark::State& state, int passes) {
+    BareStage s(loadStage("stage3.json"), passes);
     qv::PhysicsWorld& physics = s.world.system<qv::PhysicsWorld>();
     physics.setThreadCount(static_cast<int>(state.range(0)));
     s.stage->cablesCals();
@@ -96,7 +87,7 @@ void physicsStepAllCablesFree(benchmark::State& state, bool directChains) {
     state.counters["passes"] = physics.substeps();
 }
 void BM_PhysicsStepAllCablesFree(benchmark::State& state) {
-    physicsStepAllCablesFree(state, false);
+    physicsStepAllCablesFree(state, 0);
 }
 BENCHMARK(BM_PhysicsStepAllCablesFree)
     ->Arg(0)
@@ -106,7 +97,7 @@ BENCHMARK(BM_PhysicsStepAllCablesFree)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 void BM_PhysicsStepAllCablesFreeDirectChains(benchmark::State& state) {
-    physicsStepAllCablesFree(state, true);
+    physicsStepAllCablesFree(state, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_PhysicsStepAllCablesFreeDirectChains)
     ->Args({1, 2})
@@ -123,8 +114,7 @@ void BM_PhysicsLoadingFramesDirectChains(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.reset(); // the last stage goes outside the timing
-        s = std::make_unique<BareStage>(loadStage("stage3.json"), true,
-                                        static_cast<int>(state.range(1)));
+        s = std::make_unique<BareStage>(loadStage("stage3.json"), static_cast<int>(state.range(1)));
         qv::PhysicsWorld& physics = s->world.system<qv::PhysicsWorld>();
         physics.setThreadCount(1);
         s->stage->cablesCals();
@@ -165,13 +155,13 @@ void BM_PhysicsStepOneCableFree(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepOneCableFree)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void settleTime(benchmark::State& state, bool directChains) {
+void BM_SettleTime(benchmark::State& state) {
     for (auto _ : state) {
         int n = 1;
         float slowestTower = 0;
         for (const char* file : kPlayStages) {
             StageData d = loadStage(file);
-            BareStage s(d, directChains);
+            BareStage s(d);
             s.stage->cablesCals();
             const size_t towers = s.stage->powerTowers.size() - 1;
             std::vector<float> settled(towers, -1.0f);
@@ -189,21 +179,14 @@ void settleTime(benchmark::State& state, bool directChains) {
         state.counters["slowest_tower_s"] = slowestTower;
     }
 }
-void BM_SettleTime(benchmark::State& state) {
-    settleTime(state, false);
-}
 BENCHMARK(BM_SettleTime)->Iterations(1)->Unit(benchmark::kMillisecond);
-void BM_SettleTimeDirectChains(benchmark::State& state) {
-    settleTime(state, true);
-}
-BENCHMARK(BM_SettleTimeDirectChains)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void cableShape(benchmark::State& state, bool directChains) {
+void BM_CableShape(benchmark::State& state) {
     for (auto _ : state) {
         float sagLo = 100, sagHi = 0, worstGap = 0;
         bool finite = true;
         for (const char* file : kPlayStages) {
-            BareStage s(loadStage(file), directChains);
+            BareStage s(loadStage(file));
             s.stage->cablesCals();
             s.run(2.0f);
             for (size_t k = 0; k + 1 < s.stage->powerTowers.size(); ++k)
@@ -214,7 +197,7 @@ void cableShape(benchmark::State& state, bool directChains) {
                 }
         }
         // Landing kicks on every part of the longest and the shortest span of the largest stage.
-        BareStage s(loadStage("stage3.json"), directChains);
+        BareStage s(loadStage("stage3.json"));
         s.stage->cablesCals();
         s.run(2.0f);
         for (size_t k = 0; k < s.stage->powerTowers.size(); ++k)
@@ -243,14 +226,7 @@ void cableShape(benchmark::State& state, bool directChains) {
         state.counters["kick_finite"] = finite ? 1 : 0;
     }
 }
-void BM_CableShape(benchmark::State& state) {
-    cableShape(state, false);
-}
 BENCHMARK(BM_CableShape)->Iterations(1)->Unit(benchmark::kMillisecond);
-void BM_CableShapeDirectChains(benchmark::State& state) {
-    cableShape(state, true);
-}
-BENCHMARK(BM_CableShapeDirectChains)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CableDistance2Percent(benchmark::State& state) {
     BareStage s(loadStage("stage3.json"));
