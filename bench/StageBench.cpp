@@ -23,8 +23,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,9 +109,13 @@ BENCHMARK(BM_PhysicsStepAllCablesFreeDirectChains)
 
 // The first frames after the cables are laid (as while a stage loads), where
 // the direct chain solve closes freshly laid chains by projection. Arguments:
-// frames from the laying, and passes per step. The time is per frame.
+// frames from the laying, and passes per step (0: the game's). The time is per
+// frame; slowest_step_ms is the slowest of those frames, each frame taken at
+// its fastest over the iterations (a step that a busy machine stretched once
+// does not count).
 void BM_PhysicsLoadingFramesDirectChains(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
+    std::vector<double> fastest(static_cast<size_t>(frames), 1e30);
     std::unique_ptr<BareStage> s;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,17 +125,26 @@ void BM_PhysicsLoadingFramesDirectChains(benchmark::State& state) {
         physics.setThreadCount(1);
         s->stage->cablesCals();
         state.ResumeTiming();
-        for (int i = 0; i < frames; ++i)
+        for (size_t i = 0; i < fastest.size(); ++i) {
+            auto start = std::chrono::steady_clock::now();
             physics.fixedStep(kDt);
+            std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            fastest[i] = std::min(fastest[i], took.count());
+        }
     }
     qv::PhysicsWorld& physics = s->world.system<qv::PhysicsWorld>();
     state.counters["bodies"] = physics.simulatedBodyCount();
     state.counters["passes"] = physics.substeps();
     state.counters["per_frame"] = benchmark::Counter(
         frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["first_step_ms"] = fastest.front();
+    state.counters["slowest_step_ms"] = *std::max_element(fastest.begin(), fastest.end());
 }
 BENCHMARK(BM_PhysicsLoadingFramesDirectChains)
     ->Args({30, 4})
+    ->Args({6, 0})
+    ->Args({30, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

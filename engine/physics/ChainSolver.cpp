@@ -18,6 +18,12 @@ constexpr float kClosedGap = 1e-4f;
 constexpr float kTrustedTurn = 1.0f;
 // The longest move, in joint reaches (the longest anchor offset of the lane).
 constexpr float kTrustedMove = 2.0f;
+// A joint open wider than this, in joint reaches, was laid so and not opened
+// by a step: its chain is walked into shape before the projection.
+constexpr float kLaidGap = 0.5f;
+// Rounds of the walk at most (each from both ends); a chain a few percent
+// longer than the space between its ends closes in under ten.
+constexpr int kWalkRounds = 20;
 
 Vec3 toGlm(const btVector3& v) {
     return Vec3(v.x(), v.y(), v.z());
@@ -227,6 +233,7 @@ bool ChainSolver::rebuild(btDiscreteDynamicsWorld& lane) {
     elim_.assign(nj, glm::mat3(0.0f));
     rhs_.assign(nj, Vec3(0));
     x_.assign(nj, Vec3(0));
+    points_.assign(nj, Vec3(0));
     reach_ = 0.0f;
     for (const Joint& j : joints_)
         reach_ = std::max(
@@ -247,7 +254,7 @@ bool ChainSolver::step(float h) {
     solveVelocities();
     integratePoses(h);
     for (int pass = 0; pass < kProjectionPasses; ++pass)
-        if (projectPoses() < kClosedGap) break;
+        if (projectPoses(pass == 0) < kClosedGap) break;
     for (btRigidBody* rb : bodies_)
         rb->clearForces();
     return true;
@@ -428,22 +435,85 @@ void ChainSolver::integratePoses(float h) {
     }
 }
 
-float ChainSolver::projectPoses() {
+float ChainSolver::gaps(const Chain& c) {
+    offsets(c);
+    float widest = 0.0f;
+    for (int k = c.first; k < c.first + c.count; ++k) {
+        auto ks = static_cast<size_t>(k);
+        const Joint& j = joints_[ks];
+        Vec3 pa = toGlm(j.a->getWorldTransform().getOrigin()) + rA_[ks];
+        Vec3 pb = toGlm(j.b->getWorldTransform().getOrigin()) + rB_[ks];
+        rhs_[ks] = pb - pa;
+        widest = std::max(widest, glm::length(rhs_[ks]));
+    }
+    return widest;
+}
+
+void ChainSolver::walkIntoShape(const Chain& c) {
+    const auto first = static_cast<size_t>(c.first);
+    const auto last = first + static_cast<size_t>(c.count) - 1;
+    auto heldByOneFixed = [](const Joint& j) { return (j.da < 0) != (j.db < 0); };
+    if (c.count < 3 || !heldByOneFixed(joints_[first]) || !heldByOneFixed(joints_[last])) return;
+    for (size_t k = first + 1; k < last; ++k)
+        if (joints_[k].da < 0 || joints_[k].db < 0) return;
+    // The link between joints k and k + 1 and its two anchor points.
+    auto link = [&](size_t k) -> btRigidBody& { return *bodies_[static_cast<size_t>(shared_[k])]; };
+    auto pivotHere = [&](size_t k) {
+        const btPoint2PointConstraint& j = *joints_[k].constraint;
+        return signHere_[k] > 0 ? j.getPivotInA() : j.getPivotInB();
+    };
+    auto pivotNext = [&](size_t k) {
+        const btPoint2PointConstraint& j = *joints_[k + 1].constraint;
+        return signNext_[k] > 0 ? j.getPivotInA() : j.getPivotInB();
+    };
+    auto length = [&](size_t k) { return (pivotNext(k) - pivotHere(k)).length(); };
+    // Start from the middle of each joint's gap; the ends stay on their fixed bodies.
+    gaps(c);
+    for (size_t k = first; k <= last; ++k) {
+        const Joint& j = joints_[k];
+        Vec3 pa = toGlm(j.a->getWorldTransform().getOrigin()) + rA_[k];
+        points_[k] = j.da < 0 ? pa : j.db < 0 ? pa + rhs_[k] : pa + 0.5f * rhs_[k];
+    }
+    const Vec3 start = points_[first], end = points_[last];
+    auto pull = [&](size_t to, size_t from, float l) {
+        Vec3 d = points_[to] - points_[from];
+        float m = glm::length(d);
+        if (m > 0.0f) points_[to] = points_[from] + d * (l / m);
+    };
+    for (int round = 0; round < kWalkRounds; ++round) {
+        points_[last] = end;
+        for (size_t k = last; k-- > first;)
+            pull(k, k + 1, length(k));
+        points_[first] = start;
+        for (size_t k = first + 1; k <= last; ++k)
+            pull(k, k - 1, length(k - 1));
+        if (glm::length(points_[last] - end) < 0.25f * kClosedGap) break;
+    }
+    points_[last] = end;
+    for (size_t k = first; k < last; ++k) {
+        btRigidBody& rb = link(k);
+        btTransform t = rb.getWorldTransform();
+        btVector3 along = t.getBasis() * (pivotNext(k) - pivotHere(k));
+        btVector3 onto = toBt(points_[k + 1] - points_[k]);
+        if (along.length2() <= 0.0f || onto.length2() <= 0.0f) continue;
+        btQuaternion turn = shortestArcQuat(along.normalized(), onto.normalized());
+        t.setRotation((turn * t.getRotation()).normalized());
+        t.setOrigin(toBt(points_[k]) - t.getBasis() * pivotHere(k));
+        rb.proceedToTransform(t);
+    }
+}
+
+float ChainSolver::projectPoses(bool walkLaid) {
     float widest = 0.0f;
     bool any = false;
     std::fill(dx_.begin(), dx_.end(), Vec3(0));
     std::fill(dtheta_.begin(), dtheta_.end(), Vec3(0));
     for (const Chain& c : chains_) {
         if (c.count == 0) continue;
-        offsets(c);
-        float chainWidest = 0.0f;
-        for (int k = c.first; k < c.first + c.count; ++k) {
-            auto ks = static_cast<size_t>(k);
-            const Joint& j = joints_[ks];
-            Vec3 pa = toGlm(j.a->getWorldTransform().getOrigin()) + rA_[ks];
-            Vec3 pb = toGlm(j.b->getWorldTransform().getOrigin()) + rB_[ks];
-            rhs_[ks] = pb - pa;
-            chainWidest = std::max(chainWidest, glm::length(rhs_[ks]));
+        float chainWidest = gaps(c);
+        if (walkLaid && chainWidest > kLaidGap * reach_) {
+            walkIntoShape(c);
+            chainWidest = gaps(c);
         }
         widest = std::max(widest, chainWidest);
         if (chainWidest < kClosedGap) continue;

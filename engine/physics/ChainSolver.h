@@ -13,7 +13,10 @@
 //   3. positions and orientations integrated;
 //   4. the joints' position errors closed by projection: the same solve on
 //      the errors, applied to poses and not to velocities, so that a badly
-//      laid chain pulls together without gathering speed.
+//      laid chain pulls together without gathering speed. A chain held at
+//      both ends and laid with its joints far open is first walked into
+//      shape (walkIntoShape), which the linear solve needs dozens of passes
+//      for.
 // Kinematic and static bodies at the chain's ends follow their own poses.
 //
 // The state stays in the lane's Bullet bodies, so everything that reads or
@@ -64,8 +67,17 @@ private:
     void integrateVelocities(float h);
     void solveVelocities();
     void integratePoses(float h);
-    // Closes the joints' position errors once; answers the widest error it found.
-    float projectPoses();
+    // Closes the joints' position errors once; answers the widest error it
+    // found. walkLaid: chains laid far open are walked into shape first.
+    float projectPoses(bool walkLaid);
+    // The chain's joint errors (anchor on b minus anchor on a) into rhs_, at
+    // the offsets it works out; answers the widest.
+    float gaps(const Chain& c);
+    // Moves the links of a chain held at both ends, one joint each, so that
+    // its joints close: the joints' points are pulled to the links' lengths
+    // from either end in turn, then each link is turned the shortest way onto
+    // its two points. Nothing for other chains.
+    void walkIntoShape(const Chain& c);
     // The world offsets of the joints' anchor points from their bodies' centres.
     void offsets(const Chain& c);
     // The chain's block tridiagonal system J M^-1 J^T at those offsets.
@@ -98,6 +110,7 @@ private:
     std::vector<glm::mat3> diag_, up_;  // per joint: the system's blocks (up_: with the next joint)
     std::vector<glm::mat3> elim_;       // per joint: the forward sweep's factor
     std::vector<Vec3> rhs_, x_;
+    std::vector<Vec3> points_; // per joint: where walkIntoShape puts it
 };
 
 } // namespace qv

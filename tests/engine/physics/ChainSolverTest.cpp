@@ -23,8 +23,8 @@ void quietLayer(PhysicsWorld& physics) {
         physics.setLayersCollide(kQuiet, other, false);
 }
 
-Rigidbody& link(World& w, Vec3 at) {
-    Rigidbody& l = box(w, "link", at, Vec3(kLink, 0.05f, 0.05f));
+Rigidbody& link(World& w, Vec3 at, float length = kLink) {
+    Rigidbody& l = box(w, "link", at, Vec3(length, 0.05f, 0.05f));
     l.setLayer(kQuiet);
     l.setMass(0.2f);
     l.setDrag(0.9995f);
@@ -48,27 +48,30 @@ struct HangingChain {
 
     // across: every link laid across the line between the hooks (as a
     // cable's parts are laid), its joints far from its neighbours'.
-    HangingChain(bool direct, bool across, int substeps = 2) {
+    // farDrop: how much lower the far hook hangs.
+    HangingChain(bool direct, bool across, int substeps = 2, float farDrop = 0.0f,
+                 int count = kLinks, float length = kLink) {
         PhysicsWorld& physics = w.system<PhysicsWorld>();
         physics.setSubsteps(substeps);
         physics.setDirectChainSolve(direct);
         quietLayer(physics);
         Rigidbody& nearHook = box(w, "near", Vec3(0, kHookHeight, 0), Vec3(0.1f));
-        Rigidbody& farHook = box(w, "far", Vec3(kSpan, kHookHeight, 0), Vec3(0.1f));
+        Rigidbody& farHook = box(w, "far", Vec3(kSpan, kHookHeight - farDrop, 0), Vec3(0.1f));
         for (Rigidbody* h : {&nearHook, &farHook}) {
             h->setKinematic(true);
             h->setLayer(kQuiet);
         }
         Rigidbody* before = &nearHook;
-        for (int i = 0; i < kLinks; ++i) {
-            Rigidbody& l = link(w, Vec3(kSpan / kLinks * (float(i) + 0.5f), kHookHeight, 0));
+        for (int i = 0; i < count; ++i) {
+            Rigidbody& l =
+                link(w, Vec3(kSpan / float(count) * (float(i) + 0.5f), kHookHeight, 0), length);
             if (across) l.transform().setRotation(math::euler(0, 0, 90));
             joints.push_back(
-                &hold(l, before, Vec3(-kLink / 2, 0, 0), Vec3(i == 0 ? 0.0f : kLink / 2, 0, 0)));
+                &hold(l, before, Vec3(-length / 2, 0, 0), Vec3(i == 0 ? 0.0f : length / 2, 0, 0)));
             links.push_back(&l);
             before = &l;
         }
-        joints.push_back(&hold(farHook, before, Vec3(0), Vec3(kLink / 2, 0, 0)));
+        joints.push_back(&hold(farHook, before, Vec3(0), Vec3(length / 2, 0, 0)));
     }
     float widestGap() const {
         float g = 0;
@@ -221,6 +224,24 @@ TEST(ChainSolver, ABadlyLaidChainPullsTogetherWithoutABurstOfSpeed) {
     }
     EXPECT_GT(closedAt, 0);
     EXPECT_LE(closedAt, 3) << "the joints closed within a few frames";
+}
+
+TEST(ChainSolver, ALongChainLaidAcrossTheLineIsClosedByItsFirstStepAndStaysClosed) {
+    // As a cable's parts are laid: 30 links across the line between the
+    // hooks, 1 % longer than the span, in the game's passes per step.
+    for (float farDrop : {0.05f, 0.5f, -0.5f}) {
+        HangingChain c(true, true, 6, farDrop, 30, kSpan / 30 * 1.01f);
+        c.w.tick(kStep);
+        EXPECT_LT(c.widestGap(), 1e-3f) << "far hook " << farDrop << " lower";
+        float widest = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            c.w.tick(kStep);
+            widest = std::max(widest, c.widestGap());
+        }
+        EXPECT_LT(widest, 1e-3f) << "far hook " << farDrop << " lower";
+        EXPECT_TRUE(c.finite());
+        EXPECT_GT(c.sag(), 0.1f) << "it fell from the line";
+    }
 }
 
 TEST(ChainSolver, AnIslandThatIsNotAChainIsLeftToBullet) {
