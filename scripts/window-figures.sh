@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the game in a real window under an X server and prints, per stage, the
 # frame rate while loading and while playing, the time from the stage button
-# to play, and the peak memory, as min / median over several runs.
+# to play, how many loading frames overran the frame budget and the slowest of
+# them, and the peak memory, as min / median over several runs.
 #
 #   scripts/window-figures.sh [options]
 #     --binary PATH      the game (default build/release/app/quorvane)
@@ -20,7 +21,8 @@
 # Figures come from the game's own trace: every log line carries the frame
 # number and the unscaled seconds since start. Loading runs from the stage
 # button to "play starts"; play is measured from one second after that (the
-# in-game view has come up) to the end of the run. Peak memory is the
+# in-game view has come up) to the end of the run. A frame whose own work
+# overran 1/60 s logs a "slow frame" line. Peak memory is the
 # process's maximum resident set, from /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,13 +85,15 @@ figures() {
         { at($1, $2) }
         /info: --stage [0-9]+: pressing/ { pf = $1; pt = $2 }
         /trace: play starts/ { sf = $1; st = $2 }
+        # Loading frames whose own work overran the budget, and the slowest.
+        /trace: slow frame: / && pf != "" && sf == "" { ++slow; ms = $6 + 0; if (ms > worst) worst = ms }
         sf != "" && mf == "" && $2 >= st + 1.0 { mf = $1; mt = $2 }
         END {
             if (pf == "") { pf = 0; pt = 0 }   # the title: no button pressed
-            if (sf == "") { print "none none none"; exit }
+            if (sf == "") { print "none none none none none"; exit }
             load = (st > pt) ? (sf - pf) / (st - pt) : 0
             fps = (mt != "" && time > mt) ? (frame - mf) / (time - mt) : 0
-            printf "%.1f %.1f %.2f\n", load, fps, st - pt
+            printf "%.1f %.1f %.2f %d %.1f\n", load, fps, st - pt, slow, worst
         }' "$1"
 }
 
@@ -105,7 +109,8 @@ echo "window $window${offscreen:+ (offscreen)}, $runs runs per stage, ${seconds}
 if [ -n "$core" ]; then
     echo "phone-class: LP_NUM_THREADS=2, pinned to core $core"
 fi
-printf '%-6s %-16s %-16s %-16s %-18s\n' stage "loading fps" "play fps" "press->play s" "peak MB (max)"
+printf '%-6s %-12s %-12s %-14s %-14s %-12s %-16s\n' stage "loading fps" "play fps" "press->play s" \
+    "slow loading" "slowest ms" "peak MB (max)"
 for stage in $stages; do
     : >"$work/rows"
     for run in $(seq 1 "$runs"); do
@@ -130,7 +135,7 @@ for stage in $stages; do
             # The title never "starts play": its whole run after the first
             # second is the play figure.
             row=$(awk -v s=1.0 '{ f = $1; t = $2 } mf == "" && $2 >= s { mf = $1; mt = $2 }
-                END { printf "none %.1f none\n", (t > mt) ? (f - mf) / (t - mt) : 0 }' "$log")
+                END { printf "none %.1f none none none\n", (t > mt) ? (f - mf) / (t - mt) : 0 }' "$log")
         else
             row=$(figures "$log")
         fi
@@ -138,6 +143,7 @@ for stage in $stages; do
         [ -n "$keep" ] && mkdir -p "$keep" && cp "$log" "$keep/"
     done
     col() { awk -v c="$1" '$c != "none" { print $c }' "$work/rows" | minmed; }
-    peak=$(awk '{ print $4 }' "$work/rows" | sort -g | tail -1)
-    printf '%-6s %-16s %-16s %-16s %-18s\n' "$stage" "$(col 1)" "$(col 2)" "$(col 3)" "$(col 4) ($peak)"
+    peak=$(awk '{ print $6 }' "$work/rows" | sort -g | tail -1)
+    printf '%-6s %-12s %-12s %-14s %-14s %-12s %-16s\n' "$stage" "$(col 1)" "$(col 2)" "$(col 3)" \
+        "$(col 4)" "$(col 5)" "$(col 6) ($peak)"
 done

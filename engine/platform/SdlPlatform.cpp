@@ -431,6 +431,16 @@ bool SdlPlatform::runFrame() {
 
 void SdlPlatform::traceDrawn(uint64_t frameStart) {
     const Renderer::Stats& s = renderer_->stats();
+    // A frame whose own work overran the frame budget: it shows as a stutter
+    // whatever the second's average says.
+    const double budget = 1000.0 / (options_.frameRateCap > 0 ? options_.frameRateCap : 60);
+    // Waiting for the display's refresh is not work.
+    const double spent = msSince(frameStart) - (vsyncOn_ ? timing_.present : 0.0);
+    if (spent > budget)
+        world_->log().tracef("slow frame: {:.2f} ms; tick {:.2f}, prepare {:.2f}, draw {:.2f}, "
+                             "present {:.2f}",
+                             spent, timing_.events + timing_.tick, timing_.prepare, timing_.draw,
+                             timing_.present);
     DrawnSums& d = drawn_;
     if (d.frames == 0) d.since = frameStart;
     ++d.frames;
