@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace qv {
 
@@ -39,25 +38,25 @@ glm::mat3 toGlm(const btMatrix3x3& m) {
     return g;
 }
 
-// Bullet's implicit gyroscopic term (btRigidBody::computeGyroscopicImpulseImplicit_Body),
-// step for step so that it gives the same numbers, on the orientation q the
-// pass has already read from the body's basis (the pose integration reuses it).
-btVector3 gyroscopicImpulse(const btRigidBody& rb, const btQuaternion& q, float step) {
-    btVector3 idl = rb.getLocalInertia();
-    btVector3 omega1 = rb.getAngularVelocity();
-    btVector3 omegab = quatRotate(q.inverse(), omega1);
-    btMatrix3x3 ib;
-    ib.setValue(idl.x(), 0, 0, 0, idl.y(), 0, 0, 0, idl.z());
-    btVector3 ibo = ib * omegab;
-    btVector3 f = step * omegab.cross(ibo);
-    btMatrix3x3 skew0;
-    omegab.getSkewSymmetricMatrix(&skew0[0], &skew0[1], &skew0[2]);
-    btVector3 om = ib * omegab;
-    btMatrix3x3 skew1;
-    om.getSkewSymmetricMatrix(&skew1[0], &skew1[1], &skew1[2]);
-    btMatrix3x3 jacobian = ib + (skew0 * ib - skew1) * step;
-    omegab = omegab - jacobian.solve33(f);
-    return quatRotate(q, omegab) - omega1;
+// Bullet's implicit gyroscopic term (btRigidBody::computeGyroscopicImpulseImplicit_Body):
+// one Newton step on the body-frame spin, worked out on the body's basis R
+// (the spin to the body's axes and back by R instead of by its quaternion),
+// the diagonal inertia and the skew products written out.
+btVector3 gyroscopicImpulse(const btRigidBody& rb, float step) {
+    const btMatrix3x3& rot = rb.getWorldTransform().getBasis();
+    const btVector3 idl = rb.getLocalInertia();
+    const btVector3 omega1 = rb.getAngularVelocity();
+    const btVector3 wb = omega1 * rot; // R^T w
+    const btVector3 iw = idl * wb;
+    const btVector3 f = step * wb.cross(iw);
+    // J = I + step ([wb]x I - [I wb]x).
+    const float x = wb.x(), y = wb.y(), z = wb.z();
+    const float ix = idl.x(), iy = idl.y(), iz = idl.z();
+    const float ax = iw.x(), ay = iw.y(), az = iw.z();
+    btMatrix3x3 jacobian(ix, step * (-z * iy + az), step * (y * iz - ay), //
+                         step * (z * ix - az), iy, step * (-x * iz + ax), //
+                         step * (-y * ix + ay), step * (x * iy - ax), iz);
+    return rot * (wb - jacobian.solve33(f)) - omega1;
 }
 
 // btTransformUtil::integrateTransform, step for step, with the current
@@ -107,24 +106,30 @@ void ChainSolver::clear() {
 
 bool ChainSolver::rebuild(btDiscreteDynamicsWorld& lane) {
     clear();
-    std::unordered_map<const btRigidBody*, int> index;
+    // The dynamic bodies by address, for looking up the joints' bodies.
+    std::vector<std::pair<const btRigidBody*, int>> index;
     const btCollisionObjectArray& objects = lane.getCollisionObjectArray();
+    bodies_.reserve(static_cast<size_t>(objects.size()));
+    index.reserve(static_cast<size_t>(objects.size()));
     for (int i = 0; i < objects.size(); ++i) {
         btRigidBody* rb = btRigidBody::upcast(objects[i]);
         if (!rb) return false;
         if (!rb->isStaticOrKinematicObject()) {
-            index[rb] = static_cast<int>(bodies_.size());
+            index.emplace_back(rb, static_cast<int>(bodies_.size()));
             bodies_.push_back(rb);
         } else if (rb->isKinematicObject()) {
             kinematic_.push_back(rb);
         }
     }
+    std::sort(index.begin(), index.end());
     auto dynamicIndex = [&](const btRigidBody* rb) {
-        auto it = index.find(rb);
-        return it == index.end() ? -1 : it->second;
+        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(rb, -1));
+        return it != index.end() && it->first == rb ? it->second : -1;
     };
     // Every dynamic body's joints, at most two.
     std::vector<Joint> all;
+    all.reserve(static_cast<size_t>(lane.getNumConstraints()));
+    joints_.reserve(static_cast<size_t>(lane.getNumConstraints()));
     std::vector<int> held(bodies_.size() * 2, -1);
     std::vector<int> heldCount(bodies_.size(), 0);
     for (int c = 0; c < lane.getNumConstraints(); ++c) {
@@ -270,7 +275,7 @@ void ChainSolver::integrateVelocities(float h) {
         rot_[i] = Quat(q.w(), q.x(), q.y(), q.z());
         btVector3 gyro(0, 0, 0);
         if (rb.getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
-            gyro = gyroscopicImpulse(rb, q, h);
+            gyro = gyroscopicImpulse(rb, h);
         btVector3 v =
             rb.getLinearVelocity() + (rb.getGravity() + rb.getTotalForce() * rb.getInvMass()) * h;
         btVector3 w = rb.getAngularVelocity() +
