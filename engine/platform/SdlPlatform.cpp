@@ -203,6 +203,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     }
     std::unique_ptr<SdlPlatform> p(new SdlPlatform());
     p->options_ = options;
+    p->pacer_ = FramePacer(options.frameRateCap);
     std::optional<DriverAllocationScope> drivers;
     drivers.emplace();
 
@@ -422,9 +423,12 @@ bool SdlPlatform::runFrame() {
 
     // Without vsync, space frames out between them (never inside one).
     if (!vsyncOn_ && options_.frameRateCap > 0) {
-        double budget = 1000.0 / options_.frameRateCap;
-        double spent = msSince(frameStart);
-        if (spent < budget) SDL_Delay(static_cast<Uint32>(budget - spent));
+        const int sleep = pacer_.sleepFor(msSince(frameStart));
+        if (sleep > 0) {
+            const uint64_t asleep = SDL_GetPerformanceCounter();
+            SDL_Delay(static_cast<Uint32>(sleep));
+            pacer_.slept(sleep, msSince(asleep));
+        }
     }
     return true;
 }
@@ -433,7 +437,7 @@ void SdlPlatform::traceDrawn(uint64_t frameStart) {
     const Renderer::Stats& s = renderer_->stats();
     // A frame whose own work overran the frame budget: it shows as a stutter
     // whatever the second's average says.
-    const double budget = 1000.0 / (options_.frameRateCap > 0 ? options_.frameRateCap : 60);
+    const double budget = pacer_.budgetMs() > 0 ? pacer_.budgetMs() : 1000.0 / 60;
     // Waiting for the display's refresh is not work.
     const double spent = msSince(frameStart) - (vsyncOn_ ? timing_.present : 0.0);
     if (spent > budget)

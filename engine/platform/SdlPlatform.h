@@ -7,6 +7,7 @@
 // One frame: pump events into the world's input, World::tick with the real
 // time since the last frame, draw the 3D frame and the UI, answer screen
 // capture requests, present (vsync).
+#include "engine/platform/FramePacer.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
 
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::string rendererInfo_;
     WindowOptions options_;
+    FramePacer pacer_{60};
     int drawW_ = 0, drawH_ = 0;
     bool quit_ = false;
     bool vsyncOn_ = false;
