@@ -5,8 +5,9 @@
 //     lays its cables (the time of the benchmark);
 //   - the frame after it, which runs the first physics step of the freshly
 //     laid cables and fits their end pieces (first_step_frame_ms);
-//   - a frame a second later, the cables still free (later_frame_ms), for
-//     what a step costs once the first one's work is done.
+//   - the eighth frame after the lay-out (steady_frame_ms), the cables still
+//     free but their chains closed: what a step costs once the first one's
+//     work is done.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/content/DevelopmentStage.h"
@@ -33,8 +34,7 @@ constexpr float kDt = 1.0f / 60.0f;
 double frameMs(qv::World& world) {
     auto t0 = std::chrono::steady_clock::now();
     world.tick(kDt);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-        .count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // The memory the last world freed goes back to the system, so that this one
@@ -57,7 +57,7 @@ bool cablesLaid(MainCtrl& main) {
 // Argument: the stage number.
 void BM_CableLayout(benchmark::State& state) {
     const int stageNumber = static_cast<int>(state.range(0));
-    double firstStep = 0, later = 0;
+    double firstStep = 0, steady = 0;
     for (auto _ : state) {
         freshHeap();
         auto world = std::make_unique<qv::World>();
@@ -81,9 +81,9 @@ void BM_CableLayout(benchmark::State& state) {
             return;
         }
         firstStep += frameMs(*world);
-        for (int i = 0; i < 59; ++i)
+        for (int i = 0; i < 6; ++i)
             world->tick(kDt);
-        later += frameMs(*world);
+        steady += frameMs(*world);
         state.SetIterationTime(layout / 1000.0);
         state.PauseTiming();
         world.reset();
@@ -91,7 +91,7 @@ void BM_CableLayout(benchmark::State& state) {
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["first_step_frame_ms"] = firstStep / n;
-    state.counters["later_frame_ms"] = later / n;
+    state.counters["steady_frame_ms"] = steady / n;
 }
 BENCHMARK(BM_CableLayout)
     ->Arg(1)
