@@ -3,12 +3,23 @@
 #include "engine/core/Component.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 namespace qv {
 
 const std::vector<char>& ComponentRegistry::matchesOf(const Component& c) {
-    std::vector<char>& m = matches_[std::type_index(typeid(c))];
+    const std::type_info* type = &typeid(c);
+    // The type_infos lie close together in memory: mix the address well.
+    const uint64_t mixed =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+    ClassMatches& slot = classes_[static_cast<size_t>(mixed >> 58) % kClassSlots];
+    if (slot.type != type) {
+        // The map's nodes stay where they are, so the address can be kept.
+        slot.matches = &matches_[std::type_index(*type)];
+        slot.type = type;
+    }
+    std::vector<char>& m = *slot.matches;
     for (size_t i = m.size(); i < types_.size(); ++i)
         m.push_back(types_[i]->matches(&c) ? 1 : 0);
     return m;
@@ -46,6 +57,8 @@ void ComponentRegistry::prune() {
 
 void ComponentRegistry::clear() {
     types_.clear();
+    for (ClassMatches& k : classes_)
+        k = ClassMatches{};
     matches_.clear();
     updaters_.clear();
     lateUpdaters_.clear();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -64,8 +65,17 @@ private:
 
     // Which of types_ a component's own class belongs to, by that class: one
     // dynamic_cast per queried type and class, not per component (a stage
-    // makes thousands of the same few classes). Grows with types_.
+    // makes thousands of the same few classes). Grows with types_. A class
+    // is found by the address of its type_info first (a template makes the
+    // same few classes over and over), by the type's name only when that
+    // class is not in its slot.
     const std::vector<char>& matchesOf(const Component& c);
+    struct ClassMatches {
+        const std::type_info* type = nullptr;
+        std::vector<char>* matches = nullptr;
+    };
+    static constexpr size_t kClassSlots = 64; // a slot per class, by its address
+    ClassMatches classes_[kClassSlots];
     std::unordered_map<std::type_index, std::vector<char>> matches_;
 
     std::vector<std::unique_ptr<TypeList>> types_;
