@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -53,14 +54,14 @@ public:
     template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (!c->destroyRequested())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (T* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroyRequested())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (T* t = as<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth-first over this object and its descendants (inactive ones only if asked).
@@ -93,6 +94,16 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
+
+    // A class nothing derives from is matched by its type alone, which is
+    // much cheaper than a cast that fails (most components asked on the way
+    // are of another class).
+    template <class T> static T* as(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
 
     void attach(std::shared_ptr<Component> c, bool hasUpdate, bool hasLateUpdate);
     // Tells components whose effective active state changed (after setActive or reparenting).

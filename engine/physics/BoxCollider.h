@@ -4,7 +4,7 @@
 
 namespace qv {
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
 public:
     Vec3 size() const { return size_; }
     void setSize(Vec3 s);

@@ -30,7 +30,7 @@ namespace detail {
 struct PhysicsJoint;
 }
 
-class ConfigurableJoint : public Component {
+class ConfigurableJoint final : public Component {
 public:
     ~ConfigurableJoint() override;
 

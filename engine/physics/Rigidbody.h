@@ -35,7 +35,7 @@ namespace detail {
 struct PhysicsBody;
 }
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     Rigidbody();
     ~Rigidbody() override;

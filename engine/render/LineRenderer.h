@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class LineRenderer : public Component {
+class LineRenderer final : public Component {
 public:
     bool useWorldSpace = false;
     float width = 0.1f;

@@ -28,7 +28,7 @@ namespace qv {
 class Rigidbody;
 }
 
-class CableCtrl : public qv::Component {
+class CableCtrl final : public qv::Component {
 public:
     std::vector<qv::Ref<qv::GameObject>> cableParts; // 30 parts, near tower first; made by init
     std::vector<qv::Ref<qv::GameObject>> cablePos;   // the near and the far anchor

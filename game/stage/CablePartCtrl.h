@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class CablePartCtrl : public qv::Component {
+class CablePartCtrl final : public qv::Component {
 public:
     qv::Ref<qv::GameObject> cablePosStart; // marker at the end toward the near tower
     qv::Ref<qv::GameObject> cablePosEnd;   // marker at the end toward the far tower

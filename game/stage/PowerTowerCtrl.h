@@ -15,7 +15,7 @@
 
 #include <vector>
 
-class PowerTowerCtrl : public qv::Component {
+class PowerTowerCtrl final : public qv::Component {
 public:
     qv::Ref<qv::GameObject> nextPowerTower;        // empty for the last tower
     int index = 0;                                 // place in the stage's row
