@@ -251,10 +251,12 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
         GameObject* g = stack.back();
         stack.pop_back();
         if (g != &root && !g->active_) continue;
-        std::vector<Component*> comps;
-        for (auto& c : g->components_)
-            comps.push_back(c.get());
-        for (Component* c : comps) {
+        // Components added on the way (by onEnable, say) are not visited:
+        // they wake by themselves. The list only grows meanwhile (removals
+        // wait for the end of the frame), so it is read by place.
+        const size_t count = g->components_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = g->components_[i].get();
             if (c->destroyRequested_) continue;
             if (nowActive) {
                 if (!c->awoken_) {
@@ -269,7 +271,9 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
                 c->enabledCalled_ = false;
                 c->onDisable();
                 stopRoutines(*c);
-            } else {
+            } else if (c->awoken_) {
+                // A disabled component's routines go with its object too; one
+                // never woken has never been able to start any.
                 stopRoutines(*c);
             }
         }
