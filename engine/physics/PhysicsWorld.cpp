@@ -108,10 +108,11 @@ struct PhysicsJoint {
     bool queued = false;
 };
 
-// A simulation of its own for islands (bodies linked by joints) that collide
-// with nothing: no broadphase tree, no narrow phase, and it can be stepped on
-// another thread, since nothing in it touches anything outside.
-struct PhysicsLane {
+// What the lanes' simulations share: their collision set-up. A lane never
+// reports a pair, so its dispatcher is never asked for an algorithm or a
+// contact and only ever reads its (empty) list of contacts; one serves every
+// lane, on any thread, instead of a table of 2,592 entries built per lane.
+struct LaneCollision {
     static btDefaultCollisionConstructionInfo smallPools() {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 1; // it never has a contact
@@ -120,9 +121,17 @@ struct PhysicsLane {
     }
     btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
+};
+
+// A simulation of its own for islands (bodies linked by joints) that collide
+// with nothing: no broadphase tree, no narrow phase, and it can be stepped on
+// another thread, since nothing in it touches anything outside.
+struct PhysicsLane {
+    explicit PhysicsLane(LaneCollision& collision)
+        : dynamics{&collision.dispatcher, &broadphase, &solver, &collision.config} {}
     NoPairsBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    LaneDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    LaneDynamicsWorld dynamics;
     ChainSolver chain; // steps the lane instead of Bullet when its island is a chain
     // What its island's bodies ask for (Rigidbody::lanePasses, laneIterations); 0: the world's.
     int passes = 0;
@@ -148,6 +157,7 @@ struct MovingPairsFilter : btOverlapFilterCallback {
 
 } // namespace detail
 
+using detail::LaneCollision;
 using detail::PhysicsBody;
 using detail::PhysicsJoint;
 using detail::PhysicsLane;
@@ -206,6 +216,7 @@ struct PhysicsWorld::Impl {
     // cable the runner reached beyond the start). The cap only guards memory;
     // a stage holds at most 64 towers of six cables.
     static constexpr int kLanes = 1024;
+    LaneCollision laneCollision; // outlives the lanes
     std::vector<std::unique_ptr<PhysicsLane>> lanes;
     int lanesInUse = 0;
     bool placementDirty = true;
@@ -767,7 +778,7 @@ struct PhysicsWorld::Impl {
         }
         lanesInUse = std::min(islands, kLanes);
         while (static_cast<int>(lanes.size()) < lanesInUse) {
-            lanes.push_back(std::make_unique<PhysicsLane>());
+            lanes.push_back(std::make_unique<PhysicsLane>(laneCollision));
             lanes.back()->dynamics.setGravity(toBt(gravity));
             lanes.back()->dynamics.getSolverInfo() = dynamics.getSolverInfo();
         }
