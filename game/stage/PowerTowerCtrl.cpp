@@ -77,9 +77,10 @@ void PowerTowerCtrl::cablesCals() {
         qv::Vec3 e = cable->cablePos[1]->transform().position();
         float magnitude = glm::length(v);
         float roll = std::atan2(v.x, v.y) * 57.29578f - 90.0f;
+        const auto& ctrls = cable->partCtrls(); // init found them just now
         for (int i = 0; i < parts; ++i) {
             qv::GameObject* part = cable->cableParts[static_cast<size_t>(i)].get();
-            CablePartCtrl* pc = part ? part->getComponent<CablePartCtrl>() : nullptr;
+            CablePartCtrl* pc = part ? ctrls[static_cast<size_t>(i)].get() : nullptr;
             if (!pc) continue;
             part->transform().setPosition(s + (e - s) / static_cast<float>(parts) *
                                                   static_cast<float>(i));
