@@ -97,6 +97,7 @@ public:
 
 private:
     friend class World;
+    friend class PreparedTree;
     void detachFromParent();
     // The local pose or the parent changed: nothing kept here or below holds.
     void changed() {

@@ -148,23 +148,27 @@ template <bool Late> void World::runFrameStep() {
 
 // ---------------------------------------------------------------- objects
 
+Scene* World::sceneForNewRoot() {
+    if (buildingScene_) return buildingScene_;
+    if (!defaultScene_) {
+        scenes_.push_back(std::make_unique<Scene>("Default"));
+        defaultScene_ = scenes_.back().get();
+        defaultScene_->loaded_ = true;
+    }
+    return defaultScene_;
+}
+
 GameObject& World::createObject(std::string name, Transform* parent) {
     auto g = std::make_shared<GameObject>(*this, std::move(name));
-    if (parent)
-        g->scene_ = parent->gameObject().scene_;
-    else if (buildingScene_)
-        g->scene_ = buildingScene_;
-    else {
-        if (!defaultScene_) {
-            scenes_.push_back(std::make_unique<Scene>("Default"));
-            defaultScene_ = scenes_.back().get();
-            defaultScene_->loaded_ = true;
-        }
-        g->scene_ = defaultScene_;
-    }
-    g->worldIndex_ = objects_.size();
     GameObject& ref = *g;
-    objects_.push_back(std::move(g));
+    if (preparing_) {
+        // Outside the world for now: it gets its scene and place when taken in.
+        preparing_->objects_.push_back(std::move(g));
+    } else {
+        g->scene_ = parent ? parent->gameObject().scene_ : sceneForNewRoot();
+        g->worldIndex_ = objects_.size();
+        objects_.push_back(std::move(g));
+    }
     if (parent) ref.transform_.setParent(parent, false);
     return ref;
 }
@@ -177,6 +181,42 @@ GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation, 
     root.transform().setRotation(rotation);
     --constructionDepth_;
     log_.tracef("instantiate {}", t.name);
+    if (constructionDepth_ == 0) deliverPendingCreated();
+    return root;
+}
+
+PreparedTree World::prepare(const Template& t) {
+    PreparedTree tree;
+    tree.name_ = t.name;
+    PreparedTree* outer = preparing_;
+    preparing_ = &tree;
+    // As while instantiating: nothing in the tree wakes while it is built.
+    ++constructionDepth_;
+    GameObject& root = createObject(t.name);
+    if (t.build) t.build(root);
+    --constructionDepth_;
+    preparing_ = outer;
+    return tree;
+}
+
+GameObject& World::instantiate(PreparedTree tree, Vec3 position, Quat rotation) {
+    if (!tree.ready()) return createObject(tree.name_);
+    ++constructionDepth_;
+    GameObject& root = *tree.objects_.front();
+    Scene* scene = sceneForNewRoot();
+    for (auto& g : tree.objects_) {
+        g->scene_ = scene;
+        g->worldIndex_ = objects_.size();
+        objects_.push_back(std::move(g));
+    }
+    tree.objects_.clear();
+    for (const PreparedTree::Made& m : tree.components_)
+        registerComponent(*m.component, m.hasUpdate, m.hasLateUpdate);
+    tree.components_.clear();
+    root.transform().setPosition(position);
+    root.transform().setRotation(rotation);
+    --constructionDepth_;
+    log_.tracef("instantiate {}", tree.name_);
     if (constructionDepth_ == 0) deliverPendingCreated();
     return root;
 }
@@ -203,6 +243,10 @@ std::vector<GameObject*> World::rootObjects(const Scene* scene) const {
 // ---------------------------------------------------------------- life cycle
 
 void World::registerComponent(Component& c, bool hasUpdate, bool hasLateUpdate) {
+    if (preparing_) {
+        preparing_->components_.push_back({&c, hasUpdate, hasLateUpdate});
+        return;
+    }
     c.order_ = nextOrder_++;
     c.registryIndex_ = components_.size();
     components_.push_back(&c);

@@ -17,6 +17,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PreparedTree.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Template.h"
@@ -78,6 +79,18 @@ public:
     // whole tree exists.
     GameObject& instantiate(const Template& t, Vec3 position = Vec3(0),
                             Quat rotation = Quat(1, 0, 0, 0), Transform* parent = nullptr);
+    // Builds a template's tree now but outside the world (see PreparedTree),
+    // for a moment with time to spare before one that must make many. The
+    // builder must only build its own tree: it may not look at the world or
+    // instantiate anything, since the world may change before the tree is
+    // taken in.
+    PreparedTree prepare(const Template& t);
+    // Takes a prepared tree in as instantiate(template, position, rotation)
+    // would have built it at this moment: the same objects and components in
+    // the same order, the same pose, created (awake, onEnable) once all of it
+    // is in. An empty tree (already taken in) gives an empty object.
+    GameObject& instantiate(PreparedTree tree, Vec3 position = Vec3(0),
+                            Quat rotation = Quat(1, 0, 0, 0));
     void destroy(GameObject& g);
     void destroy(Component& c);
 
@@ -203,6 +216,8 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingCreated_; // built inside a template or scene
     int constructionDepth_ = 0;
+    PreparedTree* preparing_ = nullptr; // the tree World::prepare is building
+    Scene* sceneForNewRoot();
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
     std::vector<std::unique_ptr<RunningRoutine>> routines_;
