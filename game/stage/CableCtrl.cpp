@@ -20,14 +20,31 @@ bool inRange(float percent) {
 
 } // namespace
 
+namespace {
+constexpr int kParts = 30;
+}
+
+bool CableCtrl::prepareParts(int count) {
+    if (!cableParts.empty() || !cablePartPrefab) return false;
+    while (count-- > 0 && static_cast<int>(preparedParts_.size()) < kParts)
+        preparedParts_.push_back(world().prepare(cablePartPrefab));
+    return static_cast<int>(preparedParts_.size()) < kParts;
+}
+
 void CableCtrl::init() {
-    constexpr int parts = 30;
+    constexpr int parts = kParts;
     cableParts.assign(parts, nullptr);
     partCtrls_.assign(parts, nullptr);
     partBodies_.assign(parts, nullptr);
+    std::vector<qv::PreparedTree> prepared = std::move(preparedParts_);
+    preparedParts_.clear();
     for (int i = 0; i < parts; ++i) {
+        const auto k = static_cast<size_t>(i);
         qv::GameObject& part =
-            world().instantiate(cablePartPrefab, qv::Vec3(0, 0, 0), qv::Quat(1, 0, 0, 0));
+            k < prepared.size()
+                ? world().instantiate(std::move(prepared[k]), qv::Vec3(0, 0, 0),
+                                      qv::Quat(1, 0, 0, 0))
+                : world().instantiate(cablePartPrefab, qv::Vec3(0, 0, 0), qv::Quat(1, 0, 0, 0));
         cableParts[static_cast<size_t>(i)] = &part;
         part.transform().setParent(&transform(), true);
         partCtrls_[static_cast<size_t>(i)] = part.getComponent<CablePartCtrl>();

@@ -15,6 +15,7 @@
 // anchor (k = 29).
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/PreparedTree.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/math/Math.h"
@@ -43,8 +44,13 @@ public:
     float __pos = 0.0f;         // the last fraction handled, times 30
     qv::Vec3 __start{0, 0, 0};  // the segment start of the last calcCablePos
 
-    // Makes the 30 parts under this object and hooks up the chain.
+    // Makes the 30 parts under this object and hooks up the chain. Parts
+    // built ahead by prepareParts are taken in as they are, the rest built.
     void init();
+    // Builds up to `count` more of the parts init will make, ahead of it
+    // (outside the world until init takes them in). True while more are to
+    // come; false once all 30 are built or the cable has been laid.
+    bool prepareParts(int count);
     // The stage tells every cable its length in the distance model (0 for
     // the last tower); the cable only refits its end lines.
     void setTowerCablePosDistance(float distance);
@@ -86,6 +92,7 @@ private:
     void setEndLinePoints();
 
     uint64_t laidAtStep_ = 0; // the physics step count when init ran
+    std::vector<qv::PreparedTree> preparedParts_;
     std::vector<qv::Ref<CablePartCtrl>> partCtrls_;
     std::vector<qv::Ref<qv::Rigidbody>> partBodies_;
 };

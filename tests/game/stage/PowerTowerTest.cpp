@@ -2,11 +2,13 @@
 
 #include "engine/core/Template.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/content/CablePartTemplate.h"
 #include "game/stage/CablePartCtrl.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace stage_test;
 
@@ -132,4 +134,67 @@ TEST(PowerTower, DecorationsAreRareAndOnlyPartsWithThemDraw) {
     row.tower(0).cablesCals();
     qv::Random fresh(42);
     EXPECT_EQ(row.world.random().rangeInt(0, 1000000), fresh.rangeInt(0, 1000000));
+}
+
+// While the stage loads the towers have their cables build parts ahead; a
+// cable laid from those is the cable laid from parts built on the spot: the
+// same parts, poses, joints, lines, decorations and random draws, and the
+// same motion after it.
+TEST(PowerTower, PartsBuiltAheadLayAsPartsBuiltOnTheSpot) {
+    const StageData data = rowData({qv::Vec3(0, 0, 0), qv::Vec3(0, 0, 15), qv::Vec3(3, 0, 31)});
+    Row onTheSpot(data), ahead(data);
+    const size_t objects = ahead.world.objectCount();
+    ahead.tick(6);
+    EXPECT_EQ(ahead.world.objectCount(), objects) << "parts built ahead are not in the world";
+    EXPECT_FALSE(ahead.cable(0, 0).prepareParts(0)) << "all 30 built ahead";
+    EXPECT_TRUE(onTheSpot.cable(0, 0).prepareParts(0)) << "too early for any";
+    EXPECT_TRUE(ahead.cable(2, 0).prepareParts(0)) << "none for the last tower, never laid";
+
+    for (Row* r : {&onTheSpot, &ahead}) {
+        r->world.random().setSeed(7);
+        r->lay();
+    }
+    EXPECT_EQ(ahead.world.objectCount(), onTheSpot.world.objectCount());
+    EXPECT_EQ(ahead.world.componentCount(), onTheSpot.world.componentCount());
+    EXPECT_EQ(ahead.world.random().rangeInt(0, 1000000),
+              onTheSpot.world.random().rangeInt(0, 1000000));
+
+    auto same = [&](const char* when) {
+        for (int k = 0; k < 2; ++k)
+            for (int s = 0; s < 6; ++s) {
+                CableCtrl& a = ahead.cable(k, s);
+                CableCtrl& b = onTheSpot.cable(k, s);
+                ASSERT_EQ(a.cableParts.size(), 30u);
+                for (size_t i = 0; i < 30; ++i) {
+                    const qv::GameObject& pa = *a.cableParts[i];
+                    const qv::GameObject& pb = *b.cableParts[i];
+                    SCOPED_TRACE(std::string(when) + " tower " + std::to_string(k) + " slot " +
+                                 std::to_string(s) + " part " + std::to_string(i));
+                    EXPECT_EQ(pa.transform().position(), pb.transform().position());
+                    EXPECT_EQ(pa.transform().rotation(), pb.transform().rotation());
+                    auto* ja = pa.getComponent<qv::ConfigurableJoint>();
+                    auto* jb = pb.getComponent<qv::ConfigurableJoint>();
+                    EXPECT_EQ(ja->anchor(), jb->anchor());
+                    EXPECT_EQ(ja->connectedAnchor(), jb->connectedAnchor());
+                    EXPECT_EQ(ja->connectedBody()->gameObject().name(),
+                              jb->connectedBody()->gameObject().name());
+                    auto* ca = pa.getComponent<CablePartCtrl>();
+                    auto* cb = pb.getComponent<CablePartCtrl>();
+                    EXPECT_EQ(ca->colliderType, cb->colliderType);
+                    EXPECT_EQ(ca->cablePartLine->transform().localScale(),
+                              cb->cablePartLine->transform().localScale());
+                    for (size_t e = 0; e < ca->cablePartEffect.size(); ++e)
+                        EXPECT_EQ(ca->cablePartEffect[e]->activeSelf(),
+                                  cb->cablePartEffect[e]->activeSelf());
+                }
+            }
+    };
+    same("laid");
+    // The end pieces a frame later, then the cables hanging under the physics.
+    for (Row* r : {&onTheSpot, &ahead})
+        r->tick(1);
+    same("a frame later");
+    for (Row* r : {&onTheSpot, &ahead})
+        r->run(0.5f);
+    same("half a second later");
 }
