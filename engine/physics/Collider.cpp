@@ -5,7 +5,9 @@
 
 namespace qv {
 
-Collider::~Collider() = default;
+Collider::~Collider() {
+    if (physics_ && body_) physics_->removeCollider(*this);
+}
 
 void Collider::onEnable() {
     physics_ = &world().system<PhysicsWorld>();

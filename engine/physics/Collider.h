@@ -12,6 +12,9 @@
 namespace qv {
 
 class PhysicsWorld;
+namespace detail {
+struct PhysicsBody;
+}
 
 class Collider : public Component {
 public:
@@ -41,6 +44,7 @@ private:
     bool trigger_ = false;
     int layer_ = 0;
     PhysicsWorld* physics_ = nullptr;
+    detail::PhysicsBody* body_ = nullptr; // the simulation's record of its object while added
 };
 
 } // namespace qv

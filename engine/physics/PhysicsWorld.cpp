@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 namespace qv {
@@ -195,7 +195,6 @@ struct PhysicsWorld::Impl {
     uint64_t steps = 0;
 
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
-    std::unordered_map<const GameObject*, PhysicsBody*> byObject;
     std::vector<std::unique_ptr<PhysicsJoint>> joints;
     std::vector<std::unique_ptr<PhysicsBody>> deadBodies;
     std::vector<std::unique_ptr<PhysicsJoint>> deadJoints;
@@ -266,13 +265,26 @@ struct PhysicsWorld::Impl {
         dirtyJoints.push_back(&j);
     }
 
+    // The record of an object's body or fixed colliders, through the
+    // component that holds it (its Rigidbody or one of its colliders).
+    static PhysicsBody* recordOf(const GameObject& g) {
+        for (const auto& held : g.components()) {
+            Component* c = held.get();
+            if (typeid(*c) == typeid(Rigidbody)) {
+                if (PhysicsBody* b = static_cast<Rigidbody*>(c)->body_) return b;
+            } else if (auto* collider = dynamic_cast<Collider*>(c)) {
+                if (collider->body_) return collider->body_;
+            }
+        }
+        return nullptr;
+    }
+
     PhysicsBody& makeBody(GameObject& object) {
         auto rec = std::make_unique<PhysicsBody>();
         rec->object = &object;
         rec->index = bodies.size();
         PhysicsBody& ref = *rec;
         bodies.push_back(std::move(rec));
-        byObject[&object] = &ref;
         queue(ref);
         return ref;
     }
@@ -320,7 +332,8 @@ struct PhysicsWorld::Impl {
             dropConstraint(*j);
             queue(*j);
         }
-        byObject.erase(b.object);
+        for (Collider* c : b.colliders)
+            c->body_ = nullptr;
         b.dead = true;
         b.rb = nullptr;
         b.object = nullptr;
@@ -1079,8 +1092,7 @@ void PhysicsWorld::fixedStep(float dt) {
 
 void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.body_) return;
-    auto it = impl_->byObject.find(&rb.gameObject());
-    PhysicsBody* b = it != impl_->byObject.end() ? it->second : nullptr;
+    PhysicsBody* b = Impl::recordOf(rb.gameObject());
     if (b && b->rb) return; // a second Rigidbody on one object is ignored
     if (!b) b = &impl_->makeBody(rb.gameObject());
     impl_->leaveWorld(*b); // a fixed holder becomes a body
@@ -1171,8 +1183,9 @@ bool PhysicsWorld::bodySimulated(const Rigidbody& rb) const {
 // ---------------------------------------------------------------- colliders
 
 void PhysicsWorld::addCollider(Collider& c) {
-    auto it = impl_->byObject.find(&c.gameObject());
-    PhysicsBody* b = it != impl_->byObject.end() ? it->second : &impl_->makeBody(c.gameObject());
+    PhysicsBody* b = c.body_ ? c.body_ : Impl::recordOf(c.gameObject());
+    if (!b) b = &impl_->makeBody(c.gameObject());
+    c.body_ = b;
     if (std::find(b->colliders.begin(), b->colliders.end(), &c) == b->colliders.end())
         b->colliders.push_back(&c);
     b->shapeDirty = true;
@@ -1180,9 +1193,9 @@ void PhysicsWorld::addCollider(Collider& c) {
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
-    auto it = impl_->byObject.find(&c.gameObject());
-    if (it == impl_->byObject.end()) return;
-    PhysicsBody* b = it->second;
+    PhysicsBody* b = c.body_;
+    if (!b) return;
+    c.body_ = nullptr;
     auto& v = b->colliders;
     v.erase(std::remove(v.begin(), v.end(), &c), v.end());
     if (!b->rb && v.empty()) {
@@ -1194,10 +1207,10 @@ void PhysicsWorld::removeCollider(Collider& c) {
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
-    auto it = impl_->byObject.find(&c.gameObject());
-    if (it == impl_->byObject.end()) return;
-    it->second->shapeDirty = true;
-    impl_->queue(*it->second);
+    PhysicsBody* b = c.body_;
+    if (!b) return;
+    b->shapeDirty = true;
+    impl_->queue(*b);
 }
 
 // ---------------------------------------------------------------- joints
