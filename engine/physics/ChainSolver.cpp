@@ -479,20 +479,29 @@ void ChainSolver::walkIntoShape(const Chain& c) {
         Vec3 pa = toGlm(j.a->getWorldTransform().getOrigin()) + rA_[k];
         points_[k] = j.da < 0 ? pa : j.db < 0 ? pa + rhs_[k] : pa + 0.5f * rhs_[k];
     }
-    const Vec3 start = points_[first], end = points_[last];
-    auto pull = [&](size_t to, size_t from, float l) {
-        Vec3 d = points_[to] - points_[from];
-        float m = glm::length(d);
-        if (m > 0.0f) points_[to] = points_[from] + d * (l / m);
-    };
+    // The links' lengths once, then the rounds on n links between points
+    // p[0] and p[n]: each point in turn goes to its link's length from the
+    // one just placed, on the line between them.
+    const size_t n = last - first;
+    std::vector<float> len(n);
+    for (size_t k = 0; k < n; ++k)
+        len[k] = length(first + k);
+    Vec3* p = points_.data() + first;
+    const Vec3 start = p[0], end = p[n];
     for (int round = 0; round < kWalkRounds; ++round) {
-        points_[last] = end;
-        for (size_t k = last; k-- > first;)
-            pull(k, k + 1, length(k));
-        points_[first] = start;
-        for (size_t k = first + 1; k <= last; ++k)
-            pull(k, k - 1, length(k - 1));
-        if (glm::length(points_[last] - end) < 0.25f * kClosedGap) break;
+        p[n] = end;
+        for (size_t k = n; k-- > 0;) {
+            const Vec3 d = p[k] - p[k + 1];
+            const float m = glm::length(d);
+            if (m > 0.0f) p[k] = p[k + 1] + d * (len[k] / m);
+        }
+        p[0] = start;
+        for (size_t k = 1; k <= n; ++k) {
+            const Vec3 d = p[k] - p[k - 1];
+            const float m = glm::length(d);
+            if (m > 0.0f) p[k] = p[k - 1] + d * (len[k - 1] / m);
+        }
+        if (glm::length(p[n] - end) < 0.25f * kClosedGap) break;
     }
     points_[last] = end;
     for (size_t k = first; k < last; ++k) {
