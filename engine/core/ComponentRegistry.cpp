@@ -8,28 +8,27 @@
 
 namespace qv {
 
-const std::vector<char>& ComponentRegistry::matchesOf(const Component& c) {
+const ComponentRegistry::Joins& ComponentRegistry::matchesOf(const Component& c) {
     const std::type_info* type = &typeid(c);
     // The type_infos lie close together in memory: mix the address well.
     const uint64_t mixed =
         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
-    ClassMatches& slot = classes_[static_cast<size_t>(mixed >> 58) % kClassSlots];
+    ClassMatches& slot = classes_[static_cast<size_t>(mixed >> 56) % kClassSlots];
     if (slot.type != type) {
         // The map's nodes stay where they are, so the address can be kept.
-        slot.matches = &matches_[std::type_index(*type)];
+        slot.joins = &matches_[std::type_index(*type)];
         slot.type = type;
     }
-    std::vector<char>& m = *slot.matches;
-    for (size_t i = m.size(); i < types_.size(); ++i)
-        m.push_back(types_[i]->matches(&c) ? 1 : 0);
-    return m;
+    Joins& j = *slot.joins;
+    for (; j.checked < types_.size(); ++j.checked)
+        if (types_[j.checked]->matches(&c)) j.lists.push_back(j.checked);
+    return j;
 }
 
 void ComponentRegistry::add(Component& c, bool hasUpdate, bool hasLateUpdate) {
     c.listed_ = true;
-    const std::vector<char>& m = matchesOf(c);
-    for (size_t i = 0; i < types_.size(); ++i)
-        if (m[i]) types_[i]->members.push_back(&c);
+    for (size_t i : matchesOf(c).lists)
+        types_[i]->members.push_back(&c);
     if (hasUpdate) updaters_.push_back(&c);
     if (hasLateUpdate) lateUpdaters_.push_back(&c);
     ++version_;

@@ -65,18 +65,23 @@ private:
 
     // Which of types_ a component's own class belongs to, by that class: one
     // dynamic_cast per queried type and class, not per component (a stage
-    // makes thousands of the same few classes). Grows with types_. A class
+    // makes thousands of the same few classes), kept as the places of the
+    // lists it joins, so that adding a component costs only those. A class
     // is found by the address of its type_info first (a template makes the
     // same few classes over and over), by the type's name only when that
     // class is not in its slot.
-    const std::vector<char>& matchesOf(const Component& c);
+    struct Joins {
+        size_t checked = 0;        // types_ looked at so far
+        std::vector<size_t> lists; // the places in types_ of those it is one of
+    };
+    const Joins& matchesOf(const Component& c);
     struct ClassMatches {
         const std::type_info* type = nullptr;
-        std::vector<char>* matches = nullptr;
+        Joins* joins = nullptr;
     };
-    static constexpr size_t kClassSlots = 64; // a slot per class, by its address
+    static constexpr size_t kClassSlots = 256; // a slot per class, by its address
     ClassMatches classes_[kClassSlots];
-    std::unordered_map<std::type_index, std::vector<char>> matches_;
+    std::unordered_map<std::type_index, Joins> matches_;
 
     std::vector<std::unique_ptr<TypeList>> types_;
     std::vector<Component*> updaters_;
