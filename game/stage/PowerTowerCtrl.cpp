@@ -43,15 +43,18 @@ void PowerTowerCtrl::start() {
     bool hasPrev = static_cast<bool>(prevPowerTower), hasNext = static_cast<bool>(nextPowerTower);
     if (hasPrev) prev = prevPowerTower->transform().localPosition();
     if (hasNext) next = nextPowerTower->transform().localPosition();
-    // The last tower's cables are never laid: nothing to build for them.
-    if (hasNext) startRoutine(prepareCables());
     // A tower alone in its row has no direction to face: it stays as built.
     if (!hasPrev && !hasNext) return;
     float yaw = facingYaw(hasPrev ? &prev : nullptr, self, hasNext ? &next : nullptr);
     transform().setLocalEulerAngles(qv::Vec3(0, yaw, 0));
 }
 
-qv::Routine PowerTowerCtrl::prepareCables() {
+void PowerTowerCtrl::prepareCables() {
+    // The last tower's cables are never laid: nothing to build for them.
+    if (nextPowerTower) startRoutine(preparing());
+}
+
+qv::Routine PowerTowerCtrl::preparing() {
     co_await qv::NextFrame{};
     co_await qv::NextFrame{};
     for (;;) {

@@ -7,8 +7,8 @@
 // stage lays its cables, the tower points each cable at the next tower, lays
 // the cable's parts on the straight line between the two anchors, switches on
 // a rare decoration here and there, and a frame later fits the cable's two
-// end lines. While the stage loads, the tower has its cables build their
-// parts ahead, a few a frame, so that laying them only takes them in.
+// end lines. While the stage loads for play, the tower has its cables build
+// their parts ahead, a few a frame, so that laying them only takes them in.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -34,6 +34,10 @@ public:
     void cablesFix(bool flg);
     // Switches the drawing of every cable part on.
     void cablesAppear();
+    // Has the cables build their parts ahead, a few a frame, until they are
+    // laid (the stage asks when it loads for play). The last tower has none
+    // to build.
+    void prepareCables();
 
     // The yaw (degrees, 0..360) the facing rule gives a tower at `self` with
     // these neighbours (either may be missing, not both); the stage builder
@@ -41,12 +45,13 @@ public:
     static float facingYaw(const qv::Vec3* prev, qv::Vec3 self, const qv::Vec3* next);
 
     // Parts each cable builds ahead per frame while the stage loads, from the
-    // third frame of the stage on (its first two build and first draw it):
+    // third frame after prepareCables (the stage's first two frames build and
+    // first draw it):
     // stage 3's 78 cables build 780 a frame (1-2 ms) and are ready after
     // three frames of the loading view's six.
     static constexpr int kPartsPreparedPerFrame = 10;
 
 private:
     qv::Routine Timer(int cnt);
-    qv::Routine prepareCables();
+    qv::Routine preparing();
 };

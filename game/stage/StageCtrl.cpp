@@ -125,6 +125,12 @@ void StageCtrl::initialize() {
         }
     }
 
+    // While a stage loads for play its cables build their parts ahead; the
+    // title's stage never lays its cables.
+    if (!main || !main->isTitle)
+        for (int k = 0; k < n; ++k)
+            if (PowerTowerCtrl* t = tower(k)) t->prepareCables();
+
     // 10. The title logo shows on the title stage only.
     if (main) {
         if (main->isTitle) {

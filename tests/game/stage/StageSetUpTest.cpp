@@ -131,3 +131,22 @@ TEST(StageSetUp, TheSameStageIndexPlacesFiguresAndPulsesAlike) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a, other);
 }
+
+// A stage loaded for play has its cables build their parts ahead while it
+// loads; the title's stage never lays its cables and builds none.
+TEST(StageSetUp, OnlyAStageLoadedForPlayBuildsItsCablePartsAhead) {
+    for (bool title : {false, true}) {
+        StageWorld w;
+        w.main().isTitle = title;
+        StageCtrl& stage = w.build(fiveTowers(), title ? -1 : 1);
+        const size_t objects = w.world.objectCount();
+        for (int i = 0; i < 6; ++i)
+            w.tick();
+        CableCtrl& cable = *stage.powerTowers[1]
+                                ->getComponent<PowerTowerCtrl>()
+                                ->cables[2]
+                                ->getComponent<CableCtrl>();
+        EXPECT_EQ(cable.prepareParts(0), title) << (title ? "title" : "play");
+        EXPECT_EQ(w.world.objectCount(), objects) << "built outside the world";
+    }
+}
