@@ -177,10 +177,15 @@ GameObject& World::instantiate(const Template& t, Vec3 position, Quat rotation, 
     ++constructionDepth_;
     GameObject& root = createObject(t.name, parent);
     if (t.build) t.build(root);
+    return finishInstantiate(root, t.name, position, rotation);
+}
+
+GameObject& World::finishInstantiate(GameObject& root, const std::string& name, Vec3 position,
+                                     Quat rotation) {
     root.transform().setPosition(position);
     root.transform().setRotation(rotation);
     --constructionDepth_;
-    log_.tracef("instantiate {}", t.name);
+    log_.tracef("instantiate {}", name);
     if (constructionDepth_ == 0) deliverPendingCreated();
     return root;
 }
@@ -213,12 +218,7 @@ GameObject& World::instantiate(PreparedTree tree, Vec3 position, Quat rotation) 
     for (const PreparedTree::Made& m : tree.components_)
         registerComponent(*m.component, m.hasUpdate, m.hasLateUpdate);
     tree.components_.clear();
-    root.transform().setPosition(position);
-    root.transform().setRotation(rotation);
-    --constructionDepth_;
-    log_.tracef("instantiate {}", tree.name_);
-    if (constructionDepth_ == 0) deliverPendingCreated();
-    return root;
+    return finishInstantiate(root, tree.name_, position, rotation);
 }
 
 void World::destroy(GameObject& g) {

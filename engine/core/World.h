@@ -217,6 +217,9 @@ private:
     std::vector<Component*> pendingCreated_; // built inside a template or scene
     int constructionDepth_ = 0;
     PreparedTree* preparing_ = nullptr; // the tree World::prepare is building
+    // The end of making a tree: placed, traced, and woken once the outermost is done.
+    GameObject& finishInstantiate(GameObject& root, const std::string& name, Vec3 position,
+                                  Quat rotation);
     Scene* sceneForNewRoot();
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;

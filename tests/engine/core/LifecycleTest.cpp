@@ -1,3 +1,5 @@
+#include "MomentProbe.h"
+
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -6,26 +8,8 @@
 
 using namespace qv;
 
-namespace {
-
-using Events = std::vector<std::string>;
-
-// Records every moment it is told of, prefixed with its tag.
-struct Probe : Component {
-    explicit Probe(Events& log, std::string tag = "p") : log(&log), tag(tag) {}
-    void awake() override { log->push_back(tag + ".awake"); }
-    void onEnable() override { log->push_back(tag + ".enable"); }
-    void start() override { log->push_back(tag + ".start"); }
-    void update() override { log->push_back(tag + ".update"); }
-    void lateUpdate() override { log->push_back(tag + ".late"); }
-    void onDisable() override { log->push_back(tag + ".disable"); }
-    void onDestroy() override { log->push_back(tag + ".destroy"); }
-    void onApplicationPause(bool p) override { log->push_back(tag + (p ? ".pause" : ".resume")); }
-    std::vector<std::string>* log;
-    std::string tag;
-};
-
-} // namespace
+using core_test::Events;
+using core_test::Probe;
 
 TEST(Lifecycle, MomentsArriveInFrameOrder) {
     Events log; // outlives the world, which tells probes of its teardown

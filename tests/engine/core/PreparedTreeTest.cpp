@@ -1,3 +1,5 @@
+#include "MomentProbe.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
@@ -7,22 +9,10 @@
 
 using namespace qv;
 
+using core_test::Events;
+using core_test::Probe;
+
 namespace {
-
-using Events = std::vector<std::string>;
-
-// Tells every moment it sees, tagged, to a shared list.
-struct Probe : Component {
-    Probe(Events& log, std::string tag) : log(&log), tag(std::move(tag)) {}
-    void awake() override { log->push_back(tag + ".awake"); }
-    void onEnable() override { log->push_back(tag + ".enable"); }
-    void start() override { log->push_back(tag + ".start"); }
-    void update() override { log->push_back(tag + ".update"); }
-    void onDisable() override { log->push_back(tag + ".disable"); }
-    void onDestroy() override { log->push_back(tag + ".destroy"); }
-    Events* log;
-    std::string tag;
-};
 
 // A root with a probe and two children, one of them switched off while built.
 Template tree(Events& log) {
@@ -65,9 +55,10 @@ TEST(PreparedTree, TakenInItIsTheTreeInstantiateWouldHaveBuilt) {
     for (Traced* t : {&direct, &ahead})
         t->world.tick(1.0f / 60);
     EXPECT_EQ(ahead.log, direct.log);
-    EXPECT_EQ(ahead.log, (Events{"x.awake", "x.enable", "trace instantiate tree", "root.awake",
-                                 "root.enable", "a.awake", "a.enable", "x.start", "root.start",
-                                 "a.start", "x.update", "root.update", "a.update"}));
+    EXPECT_EQ(ahead.log,
+              (Events{"x.awake", "x.enable", "trace instantiate tree", "root.awake", "root.enable",
+                      "a.awake", "a.enable", "x.start", "root.start", "a.start", "x.update",
+                      "root.update", "a.update", "x.late", "root.late", "a.late"}));
     EXPECT_EQ(p.transform().position(), d.transform().position());
     EXPECT_EQ(p.transform().childCount(), 2);
     EXPECT_EQ(p.transform().child(1)->gameObject().name(), "b");
