@@ -13,16 +13,14 @@ namespace {
 
 // One thirtieth, as the single-precision constant the fractions are cut with.
 constexpr float kSegment = 0.033333335f;
+// The parts of one cable.
+constexpr int kParts = 30;
 
 bool inRange(float percent) {
     return percent >= 0.0f && percent < 1.0f;
 }
 
 } // namespace
-
-namespace {
-constexpr int kParts = 30;
-}
 
 bool CableCtrl::prepareParts(int count) {
     if (!cableParts.empty() || !cablePartPrefab) return false;
@@ -32,13 +30,12 @@ bool CableCtrl::prepareParts(int count) {
 }
 
 void CableCtrl::init() {
-    constexpr int parts = kParts;
-    cableParts.assign(parts, nullptr);
-    partCtrls_.assign(parts, nullptr);
-    partBodies_.assign(parts, nullptr);
+    cableParts.assign(kParts, nullptr);
+    partCtrls_.assign(kParts, nullptr);
+    partBodies_.assign(kParts, nullptr);
     std::vector<qv::PreparedTree> prepared = std::move(preparedParts_);
     preparedParts_.clear();
-    for (int i = 0; i < parts; ++i) {
+    for (int i = 0; i < kParts; ++i) {
         const auto k = static_cast<size_t>(i);
         qv::GameObject& part =
             k < prepared.size()
@@ -50,7 +47,7 @@ void CableCtrl::init() {
         partCtrls_[static_cast<size_t>(i)] = part.getComponent<CablePartCtrl>();
         partBodies_[static_cast<size_t>(i)] = part.getComponent<qv::Rigidbody>();
     }
-    for (int i = 0; i < parts; ++i) {
+    for (int i = 0; i < kParts; ++i) {
         qv::GameObject& part = *cableParts[static_cast<size_t>(i)];
         qv::Rigidbody* before =
             i == 0 ? (cablePos.empty() || !cablePos[0] ? nullptr
@@ -61,7 +58,7 @@ void CableCtrl::init() {
     }
     if (cablePos.size() > 1 && cablePos[1])
         if (auto* joint = cablePos[1]->getComponent<qv::ConfigurableJoint>())
-            joint->setConnectedBody(body(parts - 1));
+            joint->setConnectedBody(body(kParts - 1));
     if (cableParts.size() == 30) setEndLinePoints();
     laidAtStep_ = world().system<qv::PhysicsWorld>().stepCount();
 }
