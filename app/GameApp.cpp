@@ -1,7 +1,6 @@
 #include "app/GameApp.h"
 
 #include "app/InputScript.h"
-#include "app/ReplayPlayer.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/World.h"
 #include "engine/demo/DemoScene.h"
@@ -9,8 +8,9 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSystem.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
+#include "game/race/ReplayPlayer.h"
+#include "game/services/devtools/DevelopmentStage.h"
 
 #include <cerrno>
 #include <csignal>

@@ -14,13 +14,13 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Common.h"
-#include "game/flow/GhostFile.h"
 #include "game/flow/MainCtrl.h"
-#include "game/player/GhostCtrl.h"
 #include "game/player/PlayerCtrl.h"
+#include "game/race/GhostCtrl.h"
+#include "game/race/GhostFile.h"
+#include "game/services/devtools/DevelopmentStage.h"
 #include "game/stage/StageCtrl.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 #include "engine/core/World.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"
+#include "game/services/devtools/DevelopmentStage.h"
 #include "game/stage/StageCtrl.h"
 
 #include <benchmark/benchmark.h>

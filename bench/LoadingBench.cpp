@@ -10,9 +10,9 @@
 //     work is done.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
+#include "game/services/devtools/DevelopmentStage.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"

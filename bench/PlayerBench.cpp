@@ -5,10 +5,10 @@
 // second.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"
+#include "game/services/devtools/DevelopmentStage.h"
 #include "game/stage/StageCtrl.h"
 
 #include <benchmark/benchmark.h>

@@ -12,9 +12,9 @@
 // give the step at other pass counts, with the cable template as shipped.
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "game/content/PhysicsLayers.h"
-#include "game/content/StageFile.h"
-#include "game/content/StageTemplate.h"
+#include "game/content/stage/PhysicsLayers.h"
+#include "game/content/stage/StageFile.h"
+#include "game/content/stage/StageTemplate.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/CableMeasure.h"
 #include "game/stage/PowerTowerCtrl.h"

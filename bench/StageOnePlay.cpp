@@ -1,9 +1,9 @@
 #include "StageOnePlay.h"
 
 #include "engine/core/World.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
+#include "game/services/devtools/DevelopmentStage.h"
 
 MainCtrl* startStageOnePlay(qv::World& world) {
     constexpr float kDt = 1.0f / 60;

@@ -2,10 +2,10 @@
 
 #include "engine/core/World.h"
 #include "game/content/GameScene.h"
-#include "game/content/PhysicsLayers.h"
-#include "game/content/StageFile.h"
-#include "game/content/StageTemplate.h"
-#include "game/content/UiScene.h"
+#include "game/content/stage/PhysicsLayers.h"
+#include "game/content/stage/StageFile.h"
+#include "game/content/stage/StageTemplate.h"
+#include "game/content/ui/UiScene.h"
 
 #include <vector>
 

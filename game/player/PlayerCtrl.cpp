@@ -7,7 +7,7 @@
 #include "engine/ui/UiText.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
-#include "game/content/PhysicsLayers.h"
+#include "game/content/stage/PhysicsLayers.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/StateMachineCtrl.h"

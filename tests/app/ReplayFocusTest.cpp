@@ -1,12 +1,12 @@
 // A focus loss during play opens the Go Title? dialog and stops the clock; a
 // replay of that run must do the same at the same frame, in process, on the
 // same engine a window would run.
-#include "app/ReplayPlayer.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
-#include "game/services/RunRecorder.h"
+#include "game/race/ReplayPlayer.h"
+#include "game/race/RunRecorder.h"
+#include "game/services/devtools/DevelopmentStage.h"
 #include "support/TestProcess.h"
 
 #include <fmt/format.h>

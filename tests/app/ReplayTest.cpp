@@ -1,7 +1,7 @@
 // Replays in runs of the real game binary, headless: every run's inputs are
 // kept in the data folder, and `--replay` plays them back, saying whether the
 // run reproduces (0), diverges (1) or the file is bad (2).
-#include "game/services/ReplayFile.h"
+#include "game/race/ReplayFile.h"
 #include "support/TestProcess.h"
 
 #include <filesystem>

@@ -6,7 +6,7 @@
 // are and once more with a checksum that fits them, so that the checks
 // behind the checksum are reached too.
 #include "fuzz/FuzzCheck.h"
-#include "game/flow/GhostFile.h"
+#include "game/race/GhostFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 // tried as they are and once more with a checksum that fits them, so that the
 // checks behind the checksum are reached too.
 #include "fuzz/FuzzCheck.h"
-#include "game/services/ReplayFile.h"
+#include "game/race/ReplayFile.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // every span of every cable slot has a real, non-zero length, and the start,
 // goal and runner name places that exist.
 #include "fuzz/FuzzCheck.h"
-#include "game/content/StageFile.h"
+#include "game/content/stage/StageFile.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "FlowWorld.h"
 
 #include "engine/platform/DataFolder.h"
-#include "game/content/StageButtonTemplate.h"
-#include "game/content/UiScene.h"
+#include "game/content/ui/StageButtonTemplate.h"
+#include "game/content/ui/UiScene.h"
 #include "game/ui/SyuchusenCtrl.h"
 #include "game/ui/UIManager.h"
 

@@ -7,9 +7,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/flow/Common.h"
-#include "game/flow/GhostFile.h"
 #include "game/flow/Messages.h"
-#include "game/player/GhostCtrl.h"
+#include "game/race/GhostCtrl.h"
+#include "game/race/GhostFile.h"
 #include "support/TestProcess.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "GameRun.h"
 
 #include "engine/store/KeyValueStore.h"
-#include "game/flow/GhostFile.h"
+#include "game/race/GhostFile.h"
 #include "support/TestProcess.h"
 
 #include <filesystem>

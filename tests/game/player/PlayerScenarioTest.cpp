@@ -4,7 +4,7 @@
 // the line.
 #include "GameRun.h"
 
-#include "game/content/StageFile.h"
+#include "game/content/stage/StageFile.h"
 
 #include <cmath>
 #include <fmt/format.h>

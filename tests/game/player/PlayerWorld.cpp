@@ -1,8 +1,8 @@
 #include "PlayerWorld.h"
 
 #include "engine/platform/DataFolder.h"
-#include "game/content/DevelopmentStage.h"
 #include "game/content/GameContent.h"
+#include "game/services/devtools/DevelopmentStage.h"
 
 #include <algorithm>
 #include <fmt/format.h>

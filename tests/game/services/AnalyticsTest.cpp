@@ -4,12 +4,12 @@
 
 #include "engine/data/JsonValue.h"
 #include "engine/platform/DataFolder.h"
-#include "game/services/AdjustManager.h"
-#include "game/services/AdjustToken.h"
-#include "game/services/AppEventsService.h"
-#include "game/services/AttributionService.h"
-#include "game/services/EventFile.h"
-#include "game/services/FacebookCtrl.h"
+#include "game/services/analytics/AdjustManager.h"
+#include "game/services/analytics/AdjustToken.h"
+#include "game/services/analytics/AppEventsService.h"
+#include "game/services/analytics/AttributionService.h"
+#include "game/services/analytics/EventFile.h"
+#include "game/services/analytics/FacebookCtrl.h"
 #include "support/TestProcess.h"
 
 #include <filesystem>

@@ -6,11 +6,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "game/services/HouseCtrl.h"
-#include "game/services/LineDraw.h"
-#include "game/services/PolygonCounter.h"
-#include "game/services/ScreenShot.h"
-#include "game/services/rotateObject.h"
+#include "game/services/decorations/HouseCtrl.h"
+#include "game/services/decorations/LineDraw.h"
+#include "game/services/decorations/rotateObject.h"
+#include "game/services/devtools/PolygonCounter.h"
+#include "game/services/devtools/ScreenShot.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/core/Template.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/content/CablePartTemplate.h"
+#include "game/content/stage/CablePartTemplate.h"
 #include "game/stage/CablePartCtrl.h"
 
 #include <cmath>

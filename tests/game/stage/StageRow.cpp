@@ -1,7 +1,7 @@
 #include "StageRow.h"
 
-#include "game/content/PhysicsLayers.h"
-#include "game/content/StageTemplate.h"
+#include "game/content/stage/PhysicsLayers.h"
+#include "game/content/stage/StageTemplate.h"
 
 namespace stage_test {
 

@@ -3,7 +3,7 @@
 // templates, without the runner, the hazards or any visuals, set up one frame
 // in (the stage has measured its distances, the towers face along the row).
 #include "engine/core/World.h"
-#include "game/content/StageData.h"
+#include "game/content/stage/StageData.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"

@@ -8,7 +8,7 @@
 #include "engine/ui/UiText.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
-#include "game/content/StageTemplate.h"
+#include "game/content/stage/StageTemplate.h"
 
 #include <gtest/gtest.h>
 #include <tuple>

@@ -4,7 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
-#include "game/content/SoundEffects.h"
+#include "game/content/sound/SoundEffects.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "game/content/SpeedLineTemplate.h"
+#include "game/content/hazards/SpeedLineTemplate.h"
 #include "game/ui/Blink.h"
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"

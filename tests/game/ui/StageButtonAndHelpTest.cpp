@@ -4,7 +4,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
-#include "game/content/StageButtonTemplate.h"
+#include "game/content/ui/StageButtonTemplate.h"
 #include "game/ui/StageSelectButton.h"
 #include "game/ui/UIView_Help.h"
 

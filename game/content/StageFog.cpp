@@ -1,8 +1,0 @@
-#include "game/content/StageFog.h"
-
-#include "engine/core/World.h"
-#include "engine/render/RenderSystem.h"
-
-void StageFog::start() {
-    world().system<qv::RenderSystem>().settings().fog = fog;
-}

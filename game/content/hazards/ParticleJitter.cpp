@@ -1,0 +1,14 @@
+#include "game/content/hazards/ParticleJitter.h"
+
+#include "engine/core/Transform.h"
+
+void ParticleJitter::update() {
+    for (qv::Transform* c : transform().children()) {
+        qv::Vec3 p(random_.next() * 2 - 1, random_.next() * 2 - 1, random_.next() * 2 - 1);
+        c->setLocalPosition(center + p * radius);
+        c->setLocalEulerAngles(
+            qv::Vec3(random_.next() * 360, random_.next() * 360, random_.next() * 360));
+        float s = 0.5f + random_.next();
+        c->setLocalScale(qv::Vec3(s, s * 3.0f, s));
+    }
+}

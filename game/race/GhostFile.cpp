@@ -1,0 +1,242 @@
+#include "game/race/GhostFile.h"
+
+#include "engine/core/World.h"
+#include "engine/data/Crc32.h"
+#include "engine/platform/DataFolder.h"
+
+#include <cmath>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'V', 'G', 'H', 'O', 'S', 'T', '\0'};
+constexpr int kSlots = 6;
+// No stage reaches this far (their towers stand within 5000 units), and
+// positions inside it can be interpolated without overflowing.
+constexpr float kWorldReach = 1e6f;
+
+bool inWorld(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kWorldReach;
+}
+
+// ---- Little-endian writing and reading, whatever the machine's own order.
+
+void putU16(std::string& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void putU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void putF32(std::string& out, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    putU32(out, v);
+}
+
+int16_t quantize(float unit) {
+    float c = std::fmax(-1.0f, std::fmin(1.0f, unit));
+    return static_cast<int16_t>(std::lround(c * 32767.0f));
+}
+
+struct Reader {
+    std::string_view bytes;
+    size_t at = 0;
+
+    uint8_t u8() { return static_cast<uint8_t>(bytes[at++]); }
+    uint16_t u16() {
+        uint16_t v = static_cast<uint16_t>(u8());
+        return static_cast<uint16_t>(v | (static_cast<uint16_t>(u8()) << 8));
+    }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(u8()) << (8 * i);
+        return v;
+    }
+    int16_t i16() { return static_cast<int16_t>(u16()); }
+    float f32() {
+        uint32_t v = u32();
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+};
+
+} // namespace
+
+std::string GhostFile::relativePath(int stage) {
+    return fmt::format("ghosts/stage-{}.ghost", stage);
+}
+
+std::string GhostFile::encode(const GhostRun& run) {
+    size_t n = std::min(run.samples.size(), GhostRun::kMaxSamples);
+    std::string out;
+    out.reserve(kHeaderSize + kSampleSize * n + 4);
+    out.append(kMagic, sizeof kMagic);
+    putU16(out, kVersion);
+    putU16(out, static_cast<uint16_t>(kSampleSize));
+    putU32(out, static_cast<uint32_t>(run.stage));
+    putF32(out, run.clearTime);
+    putU32(out, static_cast<uint32_t>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const GhostSample& s = run.samples[i];
+        putF32(out, s.time);
+        putF32(out, s.distance);
+        putF32(out, s.hipsPosition.x);
+        putF32(out, s.hipsPosition.y);
+        putF32(out, s.hipsPosition.z);
+        qv::Quat q = glm::normalize(s.hipsRotation);
+        for (float c : {q.x, q.y, q.z, q.w})
+            putU16(out, static_cast<uint16_t>(quantize(c)));
+        out.push_back(static_cast<char>(s.clip));
+        out.push_back(static_cast<char>(s.slot));
+        putU16(out, 0);
+    }
+    putU32(out, qv::Crc32::of(out));
+    return out;
+}
+
+bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::string& error) {
+    const size_t minimum = kHeaderSize + 4;
+    if (bytes.size() < minimum) {
+        error =
+            fmt::format("truncated: {} bytes, a ghost file has at least {}", bytes.size(), minimum);
+        return false;
+    }
+    if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        error = "not a ghost file (it does not start with QVGHOST)";
+        return false;
+    }
+    Reader r{bytes, sizeof kMagic};
+    uint16_t version = r.u16();
+    if (version != kVersion) {
+        error = fmt::format("format version {}, this game reads version {}", version, kVersion);
+        return false;
+    }
+    uint16_t sampleSize = r.u16();
+    if (sampleSize != kSampleSize) {
+        error = fmt::format("{} bytes per sample, version {} has {}", sampleSize, kVersion,
+                            kSampleSize);
+        return false;
+    }
+    int32_t fileStage = static_cast<int32_t>(r.u32());
+    float clearTime = r.f32();
+    uint32_t count = r.u32();
+    if (count == 0 || count > GhostRun::kMaxSamples) {
+        error = fmt::format("{} samples: a ghost holds 1 to {}", count, GhostRun::kMaxSamples);
+        return false;
+    }
+    size_t expected = kHeaderSize + kSampleSize * count + 4;
+    if (bytes.size() < expected) {
+        error = fmt::format("truncated: {} bytes where {} samples need {}", bytes.size(), count,
+                            expected);
+        return false;
+    }
+    if (bytes.size() > expected) {
+        error = fmt::format("{} bytes after the end of the ghost", bytes.size() - expected);
+        return false;
+    }
+    Reader tail{bytes, expected - 4};
+    uint32_t stored = tail.u32();
+    uint32_t computed = qv::Crc32::of(bytes.substr(0, expected - 4));
+    if (stored != computed) {
+        error = fmt::format("damaged: checksum {:08x} does not match the content ({:08x})", stored,
+                            computed);
+        return false;
+    }
+    if (fileStage != stage) {
+        error = fmt::format("a ghost of stage {}, not of stage {}", fileStage + 1, stage + 1);
+        return false;
+    }
+    if (!std::isfinite(clearTime) || !(clearTime > 0.0f)) {
+        error = fmt::format("clear time {} is not a positive number", clearTime);
+        return false;
+    }
+
+    GhostRun run;
+    run.stage = fileStage;
+    run.clearTime = clearTime;
+    run.samples.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        GhostSample s;
+        s.time = r.f32();
+        s.distance = r.f32();
+        s.hipsPosition.x = r.f32();
+        s.hipsPosition.y = r.f32();
+        s.hipsPosition.z = r.f32();
+        float c[4];
+        for (float& v : c)
+            v = static_cast<float>(r.i16()) / 32767.0f;
+        s.hipsRotation = qv::Quat(c[3], c[0], c[1], c[2]);
+        s.clip = r.u8();
+        s.slot = r.u8();
+        r.u16();
+        // What each sample must be for the ghost to be drawn and timed.
+        std::string wrong;
+        if (!std::isfinite(s.time) || s.time < 0.0f || s.time > clearTime)
+            wrong = fmt::format("play clock {} outside 0 to the clear time", s.time);
+        else if (!run.samples.empty() && s.time < run.samples.back().time)
+            wrong = "play clock goes back";
+        else if (!inWorld(s.distance) || !inWorld(s.hipsPosition.x) || !inWorld(s.hipsPosition.y) ||
+                 !inWorld(s.hipsPosition.z))
+            wrong = fmt::format("position is not a finite number within {} units", kWorldReach);
+        else if (glm::length(s.hipsRotation) < 0.5f)
+            wrong = "rotation is not a rotation";
+        else if (s.clip >= GhostRun::ClipCount)
+            wrong = fmt::format("unknown clip {}", s.clip);
+        else if (s.slot >= kSlots)
+            wrong = fmt::format("cable slot {}", s.slot);
+        if (!wrong.empty()) {
+            error = fmt::format("sample {}: {}", i, wrong);
+            return false;
+        }
+        s.hipsRotation = glm::normalize(s.hipsRotation);
+        run.samples.push_back(s);
+    }
+    out = std::move(run);
+    return true;
+}
+
+bool GhostFile::load(qv::World& world, int stage, GhostRun& out) {
+    qv::DataFolder& folder = world.system<qv::DataFolder>();
+    std::string rel = relativePath(stage);
+    if (!folder.exists(rel)) return false;
+    std::string bytes, error;
+    if (folder.readFile(rel, bytes, error) && decode(bytes, stage, out, error)) {
+        world.log().infof("ghost of stage {} loaded: {} samples, {:.2f} s", stage + 1,
+                          out.samples.size(), out.clearTime);
+        return true;
+    }
+    std::string aside, moveError;
+    if (folder.moveAside(rel, aside, moveError))
+        world.log().warningf("ghost file {} refused ({}); kept as {}, the stage has no ghost",
+                             folder.pathOf(rel), error, folder.pathOf(aside));
+    else
+        world.log().warningf("ghost file {} refused ({}) and could not be moved aside ({}); the "
+                             "stage has no ghost",
+                             folder.pathOf(rel), error, moveError);
+    return false;
+}
+
+bool GhostFile::save(qv::World& world, const GhostRun& run) {
+    qv::DataFolder& folder = world.system<qv::DataFolder>();
+    if (folder.savingOff()) {
+        // Said once at start-up; this copy of the game keeps nothing.
+        world.log().infof("ghost of stage {} not saved (saving is off)", run.stage + 1);
+        return false;
+    }
+    std::string rel = relativePath(run.stage);
+    std::string error;
+    if (!folder.writeFileAtomic(rel, encode(run), error)) {
+        world.log().errorf("ghost of stage {} not saved: {}", run.stage + 1, error);
+        return false;
+    }
+    world.log().infof("ghost of stage {} saved: {} samples, {:.2f} s", run.stage + 1,
+                      run.samples.size(), run.clearTime);
+    return true;
+}

@@ -1,0 +1,351 @@
+#include "game/race/ReplayFile.h"
+
+#include "engine/data/Crc32.h"
+
+#include <cmath>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'V', 'R', 'E', 'P', 'L', 'A', 'Y'};
+constexpr size_t kMaxText = 64;
+constexpr int kMinScreen = 200, kMaxScreen = 16384;
+
+class Writer {
+public:
+    void bytes(const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+    template <class T> void le(T v) {
+        // Integers by shifting, so the file is little-endian on any machine.
+        for (size_t i = 0; i < sizeof(T); ++i)
+            out.push_back(static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF));
+    }
+    void u8(std::uint8_t v) { le(v); }
+    void u16(std::uint16_t v) { le(v); }
+    void u32(std::uint32_t v) { le(v); }
+    void i32(std::int32_t v) { le(static_cast<std::uint32_t>(v)); }
+    void i64(std::int64_t v) { le(static_cast<std::uint64_t>(v)); }
+    void u64(std::uint64_t v) { le(v); }
+    void f32(float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        u32(b);
+    }
+    void f64(double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, 8);
+        u64(b);
+    }
+    void str(const std::string& s) {
+        std::string t = s.substr(0, kMaxText);
+        u16(static_cast<std::uint16_t>(t.size()));
+        out += t;
+    }
+    std::string out;
+};
+
+// Reads fields in order; the first one that runs past the end names itself
+// in `error`, and every later read fails as well.
+class Reader {
+public:
+    Reader(std::string_view b, std::string& e) : in(b), error(e) {}
+    bool take(size_t n, const char* what) {
+        if (!error.empty()) return false;
+        if (in.size() - at < n) {
+            error = fmt::format("truncated: the file ends inside {}", what);
+            return false;
+        }
+        return true;
+    }
+    template <class T> bool le(T& v, const char* what) {
+        if (!take(sizeof(T), what)) return false;
+        std::uint64_t x = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            x |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+        at += sizeof(T);
+        v = static_cast<T>(x);
+        return true;
+    }
+    bool i32(std::int32_t& v, const char* what) {
+        std::uint32_t u;
+        if (!le(u, what)) return false;
+        v = static_cast<std::int32_t>(u);
+        return true;
+    }
+    bool f32(float& v, const char* what) {
+        std::uint32_t b;
+        if (!le(b, what)) return false;
+        std::memcpy(&v, &b, 4);
+        return true;
+    }
+    bool f64(double& v, const char* what) {
+        std::uint64_t b;
+        if (!le(b, what)) return false;
+        std::memcpy(&v, &b, 8);
+        return true;
+    }
+    bool str(std::string& s, const char* what) {
+        std::uint16_t n;
+        if (!le(n, what)) return false;
+        if (n > kMaxText)
+            return fail(fmt::format("{} is {} bytes long (at most {})", what, n, kMaxText));
+        if (!take(n, what)) return false;
+        s.assign(in.substr(at, n));
+        at += n;
+        return true;
+    }
+    bool fail(std::string why) {
+        if (error.empty()) error = std::move(why);
+        return false;
+    }
+    size_t left() const { return in.size() - at; }
+
+    std::string_view in;
+    size_t at = 0;
+    std::string& error;
+};
+
+bool isMouse(qv::InputEvent::Type t) {
+    using T = qv::InputEvent::Type;
+    return t == T::MouseMove || t == T::MouseDown || t == T::MouseUp;
+}
+bool isTouch(qv::InputEvent::Type t) {
+    using T = qv::InputEvent::Type;
+    return t == T::TouchDown || t == T::TouchMove || t == T::TouchUp;
+}
+
+constexpr std::uint8_t kAppPaused = 8, kAppResumed = 9;
+
+bool readEvent(Reader& r, ReplayFile::Frame& f, std::uint32_t frame) {
+    std::uint8_t type;
+    if (!r.le(type, "an event")) return false;
+    if (type == kAppPaused || type == kAppResumed) {
+        if (f.appPaused)
+            return r.fail(fmt::format("frame {}: the application pauses twice", frame));
+        f.appPaused = type == kAppPaused;
+        return true;
+    }
+    qv::InputEvent& e = f.events.emplace_back();
+    if (type > static_cast<std::uint8_t>(qv::InputEvent::Type::KeyUp))
+        return r.fail(fmt::format("frame {}: unknown event type {}", frame, type));
+    e.type = static_cast<qv::InputEvent::Type>(type);
+    if (isMouse(e.type)) {
+        std::uint8_t button;
+        if (!r.le(button, "a mouse event") || !r.f32(e.position.x, "a mouse event") ||
+            !r.f32(e.position.y, "a mouse event"))
+            return false;
+        if (button >= qv::Input::kMouseButtons)
+            return r.fail(fmt::format("frame {}: mouse button {} is not 0, 1 or 2", frame, button));
+        e.button = button;
+    } else if (isTouch(e.type)) {
+        std::uint64_t finger;
+        if (!r.le(finger, "a touch event") || !r.f32(e.position.x, "a touch event") ||
+            !r.f32(e.position.y, "a touch event"))
+            return false;
+        e.fingerId = static_cast<long long>(finger);
+    } else {
+        std::uint16_t key;
+        if (!r.le(key, "a key event")) return false;
+        if (key >= static_cast<std::uint16_t>(qv::Key::Count))
+            return r.fail(fmt::format("frame {}: unknown key {}", frame, key));
+        e.key = static_cast<qv::Key>(key);
+    }
+    if ((isMouse(e.type) || isTouch(e.type)) &&
+        (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)))
+        return r.fail(fmt::format("frame {}: an event position is not a number", frame));
+    return true;
+}
+
+} // namespace
+
+std::string ReplayFile::lastRunPath(int stageIndex, int stageCount) {
+    const int index = stageCount > 0 ? stageIndex % stageCount : stageIndex;
+    return fmt::format("replays/last-stage-{}.qvreplay", index);
+}
+
+std::string ReplayFile::serialize() const {
+    Writer w;
+    w.bytes(kMagic, sizeof kMagic);
+    w.u32(kFormat);
+    w.str(gameVersion);
+    w.u32(static_cast<std::uint32_t>(screenWidth));
+    w.u32(static_cast<std::uint32_t>(screenHeight));
+    w.i32(stageIndex);
+    w.u8(static_cast<std::uint8_t>(start));
+    w.i32(stageButton);
+    w.i32(previousStageIndex);
+    w.str(view);
+    w.u8(viewUp ? 1 : 0);
+    w.i32(seed);
+    w.u64(draws);
+    w.f64(clock.time);
+    w.f64(clock.unscaledTime);
+    w.f64(clock.fixedAccumulator);
+    w.f32(clock.timeScale);
+    w.f32(startFrameDt);
+    w.u8(startBetweenFrames ? 1 : 0);
+    w.f32(playClock);
+    w.u8(stageClearFlg ? 1 : 0);
+    w.u8(cleared ? 1 : 0);
+    w.f32(clearTime);
+    w.u32(static_cast<std::uint32_t>(landings.size()));
+    for (const Landing& l : landings) {
+        w.u32(l.frame);
+        w.i32(l.slot);
+        w.f32(l.distance);
+    }
+    w.u32(static_cast<std::uint32_t>(frames.size()));
+    for (const Frame& f : frames) {
+        w.f32(f.dt);
+        w.u16(static_cast<std::uint16_t>(f.events.size() + (f.appPaused ? 1 : 0)));
+        if (f.appPaused) w.u8(*f.appPaused ? kAppPaused : kAppResumed);
+        for (const qv::InputEvent& e : f.events) {
+            w.u8(static_cast<std::uint8_t>(e.type));
+            if (isMouse(e.type)) {
+                w.u8(static_cast<std::uint8_t>(e.button));
+                w.f32(e.position.x);
+                w.f32(e.position.y);
+            } else if (isTouch(e.type)) {
+                w.i64(e.fingerId);
+                w.f32(e.position.x);
+                w.f32(e.position.y);
+            } else {
+                w.u16(static_cast<std::uint16_t>(e.key));
+            }
+        }
+        w.u32(f.digest);
+    }
+    w.u32(qv::Crc32::of(w.out));
+    return std::move(w.out);
+}
+
+bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& error) {
+    error.clear();
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        error = "not a replay file (it does not begin with QVREPLAY)";
+        return false;
+    }
+    if (bytes.size() < sizeof kMagic + 8) {
+        error = "truncated: the file ends inside its header";
+        return false;
+    }
+    std::string_view body = bytes.substr(0, bytes.size() - 4);
+    std::uint32_t stored = 0;
+    for (size_t i = 0; i < 4; ++i)
+        stored |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[body.size() + i]))
+                  << (8 * i);
+    Reader r(body, error);
+    r.at = sizeof kMagic;
+    std::uint32_t format = 0;
+    r.le(format, "the format number");
+    // A newer game's file says so even if its checksum is laid out differently.
+    if (format != kFormat) {
+        error = fmt::format("replay format {} is not one this game reads (it reads {})", format,
+                            kFormat);
+        return false;
+    }
+    std::uint32_t computed = qv::Crc32::of(body);
+    if (computed != stored) {
+        error = fmt::format("damaged: the checksum is {:08x}, the content gives {:08x} (a changed "
+                            "or missing byte)",
+                            stored, computed);
+        return false;
+    }
+
+    ReplayFile f;
+    std::uint32_t w = 0, h = 0;
+    std::uint8_t start = 0, cleared = 0, clearFlg = 0, viewUp = 0, between = 0;
+    r.str(f.gameVersion, "the game version");
+    r.le(w, "the screen size");
+    r.le(h, "the screen size");
+    r.i32(f.stageIndex, "the stage index");
+    r.le(start, "the start");
+    r.i32(f.stageButton, "the stage button");
+    r.i32(f.previousStageIndex, "the previous stage index");
+    r.str(f.view, "the view");
+    r.le(viewUp, "the view");
+    r.i32(f.seed, "the random seed");
+    r.le(f.draws, "the random draws");
+    r.f64(f.clock.time, "the clock");
+    r.f64(f.clock.unscaledTime, "the clock");
+    r.f64(f.clock.fixedAccumulator, "the clock");
+    r.f32(f.clock.timeScale, "the clock");
+    r.f32(f.startFrameDt, "the start frame time");
+    r.le(between, "the start frame time");
+    r.f32(f.playClock, "the play clock");
+    r.le(clearFlg, "the stage-clear flag");
+    r.le(cleared, "the clear flag");
+    r.f32(f.clearTime, "the clear time");
+    if (!error.empty()) return false;
+    if (w < kMinScreen || h < kMinScreen || w > kMaxScreen || h > kMaxScreen)
+        return r.fail(
+            fmt::format("screen size {}x{} is outside {}..{}", w, h, kMinScreen, kMaxScreen));
+    f.screenWidth = static_cast<int>(w);
+    f.screenHeight = static_cast<int>(h);
+    if (f.stageIndex < 0) return r.fail(fmt::format("stage index {} is negative", f.stageIndex));
+    if (start > static_cast<std::uint8_t>(Start::NextStage))
+        return r.fail(fmt::format("start {} is not 0, 1 or 2", start));
+    f.start = static_cast<Start>(start);
+    // RETRY presses the button of the stage index plus one, past the ten on screen
+    // after enough NEXT STAGEs.
+    if (f.start == Start::StageButton && f.stageButton < 1)
+        return r.fail(fmt::format("stage number {} is not 1 or more", f.stageButton));
+    if (f.view.empty()) return r.fail("the view is empty");
+    if (viewUp > 1) return r.fail(fmt::format("the view's up flag is {} (0 or 1)", viewUp));
+    f.viewUp = viewUp == 1;
+    if (!std::isfinite(f.clock.time) || !std::isfinite(f.clock.unscaledTime) ||
+        !(f.clock.fixedAccumulator >= 0 && f.clock.fixedAccumulator < 1) ||
+        !(f.clock.timeScale >= 0 && f.clock.timeScale <= 100))
+        return r.fail("the clock is out of range");
+    if (!(f.startFrameDt >= 0 && f.startFrameDt <= qv::Time::kMaxDelta))
+        return r.fail("the start frame time is outside 0..1/3 s");
+    // The game controller's clock takes it as it is until play begins.
+    if (!std::isfinite(f.playClock)) return r.fail("the play clock is not a number");
+    if (between > 1) return r.fail(fmt::format("the between-frames flag is {} (0 or 1)", between));
+    f.startBetweenFrames = between == 1;
+    if (clearFlg > 1) return r.fail(fmt::format("the stage-clear flag is {} (0 or 1)", clearFlg));
+    f.stageClearFlg = clearFlg == 1;
+    if (cleared > 1) return r.fail(fmt::format("the clear flag is {} (0 or 1)", cleared));
+    f.cleared = cleared == 1;
+    if (!std::isfinite(f.clearTime)) return r.fail("the clear time is not a number");
+
+    std::uint32_t landings = 0, frames = 0;
+    if (!r.le(landings, "the landing count")) return false;
+    // Every landing takes 12 bytes: a count the file cannot hold is a lie.
+    if (landings > r.left() / 12) return r.fail("truncated: fewer landings than counted");
+    f.landings.resize(landings);
+    for (Landing& l : f.landings) {
+        r.le(l.frame, "a landing");
+        r.i32(l.slot, "a landing");
+        r.f32(l.distance, "a landing");
+        if (!error.empty()) return false;
+        if (l.slot < 0 || l.slot > 5)
+            return r.fail(fmt::format("a landing's slot {} is not 0 to 5", l.slot));
+    }
+    if (!r.le(frames, "the frame count")) return false;
+    if (frames > kMaxFrames)
+        return r.fail(
+            fmt::format("{} frames is more than a run can have ({})", frames, kMaxFrames));
+    // The smallest frame is 10 bytes.
+    if (frames > r.left() / 10) return r.fail("truncated: fewer frames than counted");
+    f.frames.resize(frames);
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        Frame& fr = f.frames[k];
+        std::uint16_t n = 0;
+        r.f32(fr.dt, "a frame");
+        r.le(n, "a frame");
+        if (!error.empty()) return false;
+        if (!(fr.dt >= 0 && fr.dt <= qv::Time::kMaxDelta))
+            return r.fail(fmt::format("frame {}: frame time {} is outside 0..1/3 s", k + 1, fr.dt));
+        fr.events.reserve(n);
+        for (std::uint16_t i = 0; i < n; ++i)
+            if (!readEvent(r, fr, k + 1)) return false;
+        if (!r.le(fr.digest, "a frame")) return false;
+    }
+    for (const Landing& l : f.landings)
+        if (l.frame < 1 || l.frame > frames)
+            return r.fail(fmt::format("a landing is in frame {}, the run has {}", l.frame, frames));
+    if (r.left() != 0) return r.fail(fmt::format("{} bytes after the last frame", r.left()));
+    out = std::move(f);
+    return true;
+}

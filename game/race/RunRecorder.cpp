@@ -1,0 +1,183 @@
+#include "game/race/RunRecorder.h"
+
+#include "engine/core/World.h"
+#include "engine/data/Crc32.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/ui/UiNavigation.h"
+#include "game/flow/MainCtrl.h"
+#include "game/flow/Messages.h"
+#include "game/player/PlayerCtrl.h"
+#include "game/stage/StageCtrl.h"
+#include "game/ui/UIManager.h"
+
+#include <cstring>
+
+void RunRecorder::onEnable() {
+    qv::MessageBus& bus = world().bus();
+    bus.subscribe<SelectStage>(this, &RunRecorder::OnReceive_SelectStage);
+    bus.subscribe<GameStart>(this, &RunRecorder::OnReceive_GameStart);
+    bus.subscribe<NextStage>(this, &RunRecorder::OnReceive_NextStage);
+    bus.subscribe<StageClear>(this, &RunRecorder::OnReceive_StageClear);
+    bus.subscribe<TitleStart>(this, &RunRecorder::OnReceive_TitleStart);
+}
+
+void RunRecorder::onDisable() {
+    qv::MessageBus& bus = world().bus();
+    bus.unsubscribe<SelectStage>(this, &RunRecorder::OnReceive_SelectStage);
+    bus.unsubscribe<GameStart>(this, &RunRecorder::OnReceive_GameStart);
+    bus.unsubscribe<NextStage>(this, &RunRecorder::OnReceive_NextStage);
+    bus.unsubscribe<StageClear>(this, &RunRecorder::OnReceive_StageClear);
+    bus.unsubscribe<TitleStart>(this, &RunRecorder::OnReceive_TitleStart);
+}
+
+void RunRecorder::OnReceive_SelectStage(int stage) {
+    begin(ReplayFile::Start::StageButton, stage);
+}
+
+void RunRecorder::OnReceive_GameStart() {
+    begin(ReplayFile::Start::StartButton, 0);
+}
+
+void RunRecorder::OnReceive_NextStage() {
+    begin(ReplayFile::Start::NextStage, 0);
+}
+
+void RunRecorder::OnReceive_StageClear() {
+    if (!recording_) return;
+    if (MainCtrl* main = MainCtrl::Instance(world())) {
+        run_.cleared = true;
+        run_.clearTime = main->currentTime;
+    }
+    ending_ = true;
+}
+
+void RunRecorder::OnReceive_TitleStart() {
+    // Back to the title from the dialog: the run ends unfinished.
+    if (recording_) ending_ = true;
+}
+
+void RunRecorder::begin(ReplayFile::Start start, int stageButton) {
+    // A stage started over a run still going (nothing in the game does that
+    // today) ends the old one first.
+    if (recording_) finish();
+    qv::World& w = world();
+    run_ = ReplayFile{};
+    run_.gameVersion = QV_GAME_VERSION;
+    run_.screenWidth = w.input().screenWidth();
+    run_.screenHeight = w.input().screenHeight();
+    run_.start = start;
+    run_.stageButton = stageButton;
+    MainCtrl* main = MainCtrl::Instance(w);
+    run_.previousStageIndex = main ? main->stageIndex : 0;
+    run_.playClock = main ? main->currentTime : 0.0f;
+    run_.stageClearFlg = main && main->stageClearFlg;
+    UIManager* ui = UIManager::instance.get();
+    qv::UiNavigation* nav = ui ? ui->controller.get() : nullptr;
+    run_.view = nav && !nav->current().empty() ? nav->current() : std::string("Title");
+    run_.viewUp = !nav || nav->currentIsUp();
+    run_.seed = w.random().seed();
+    run_.draws = w.random().draws();
+    run_.clock = w.clockState();
+    run_.startFrameDt = w.time().unscaledDeltaTime;
+    run_.startBetweenFrames = !w.inFrame();
+    recording_ = true;
+    ending_ = false;
+    stageKnown_ = false;
+    wasJumping_ = false;
+    appPaused_.reset();
+    startFrame_ = w.time().frameCount;
+}
+
+PlayerCtrl* RunRecorder::player() {
+    StageCtrl* stage = StageCtrl::current(world());
+    if (!stage || !stage->player) return nullptr;
+    return stage->player->getComponent<PlayerCtrl>();
+}
+
+void RunRecorder::update() {
+    if (!recording_ || world().time().frameCount == startFrame_) return;
+    qv::World& w = world();
+    if (!stageKnown_) {
+        // The game has built the stage by now; its index is the stage's own.
+        if (StageCtrl* stage = StageCtrl::current(w)) {
+            run_.stageIndex = stage->stageIndex;
+            stageKnown_ = true;
+        }
+    }
+    ReplayFile::Frame f;
+    f.dt = w.time().unscaledDeltaTime;
+    f.events = w.input().frameEvents();
+    f.appPaused = appPaused_;
+    appPaused_.reset();
+    run_.frames.push_back(std::move(f));
+}
+
+void RunRecorder::onApplicationPause(bool paused) {
+    // It comes between frames, before the frame it belongs to.
+    if (recording_) appPaused_ = paused;
+}
+
+void RunRecorder::lateUpdate() {
+    if (!recording_ || run_.frames.empty() || world().time().frameCount == startFrame_) return;
+    run_.frames.back().digest = frameDigest(world());
+    if (PlayerCtrl* p = player()) {
+        if (wasJumping_ && !p->jumpFlg && !p->dropFlg)
+            run_.landings.push_back({static_cast<std::uint32_t>(run_.frames.size()),
+                                     p->moveActiveCableIndex, p->posDistance});
+        wasJumping_ = p->jumpFlg;
+    }
+    if (ending_) finish();
+}
+
+std::uint32_t RunRecorder::frameDigest(qv::World& w) {
+    qv::Crc32 sum;
+    auto add = [&sum](const auto& v) {
+        char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        sum.add(std::string_view(bytes, sizeof v));
+    };
+    add(w.random().draws());
+    add(w.timeScale());
+    if (MainCtrl* main = MainCtrl::Instance(w)) {
+        add(main->currentTime);
+        add(main->inGameFlg);
+        add(main->goalFlg);
+        add(main->stageClearFlg);
+        if (StageCtrl* stage = StageCtrl::current(w))
+            if (stage->player)
+                if (PlayerCtrl* p = stage->player->getComponent<PlayerCtrl>()) {
+                    add(p->posDistance);
+                    add(p->speed);
+                    add(p->moveActiveCableIndex);
+                    add(p->jumpFlg);
+                    add(p->dropFlg);
+                    add(p->voltFlg);
+                    // The runner's place on its cable: the cable's physics shows here.
+                    qv::Vec3 at = p->transform().position();
+                    add(at.x);
+                    add(at.y);
+                    add(at.z);
+                }
+    }
+    return sum.value();
+}
+
+void RunRecorder::finish() {
+    recording_ = false;
+    ending_ = false;
+    ++finishedRuns_;
+    if (!writeFiles) return;
+    qv::World& w = world();
+    // With saving off the game has said so once at start-up; no run is kept.
+    if (w.system<qv::DataFolder>().savingOff()) return;
+    std::string bytes = run_.serialize();
+    MainCtrl* main = MainCtrl::Instance(w);
+    const int stageCount = main ? static_cast<int>(main->stages.size()) : 0;
+    std::string path = ReplayFile::lastRunPath(run_.stageIndex, stageCount);
+    std::string error;
+    if (w.system<qv::DataFolder>().writeFileAtomic(path, bytes, error))
+        w.log().infof("replay saved: {} ({} frames, {} bytes)", path, run_.frames.size(),
+                      bytes.size());
+    else
+        w.log().warningf("replay not saved: {}", error);
+}
