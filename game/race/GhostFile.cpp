@@ -1,6 +1,8 @@
 #include "game/race/GhostFile.h"
 
 #include "engine/core/World.h"
+#include "engine/data/ByteReader.h"
+#include "engine/data/ByteWriter.h"
 #include "engine/data/Crc32.h"
 #include "engine/platform/DataFolder.h"
 
@@ -20,52 +22,10 @@ bool inWorld(float v) {
     return std::isfinite(v) && std::fabs(v) <= kWorldReach;
 }
 
-// ---- Little-endian writing and reading, whatever the machine's own order.
-
-void putU16(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void putU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void putF32(std::string& out, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    putU32(out, v);
-}
-
 int16_t quantize(float unit) {
     float c = std::fmax(-1.0f, std::fmin(1.0f, unit));
     return static_cast<int16_t>(std::lround(c * 32767.0f));
 }
-
-struct Reader {
-    std::string_view bytes;
-    size_t at = 0;
-
-    uint8_t u8() { return static_cast<uint8_t>(bytes[at++]); }
-    uint16_t u16() {
-        uint16_t v = static_cast<uint16_t>(u8());
-        return static_cast<uint16_t>(v | (static_cast<uint16_t>(u8()) << 8));
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(u8()) << (8 * i);
-        return v;
-    }
-    int16_t i16() { return static_cast<int16_t>(u16()); }
-    float f32() {
-        uint32_t v = u32();
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
-};
 
 } // namespace
 
@@ -75,33 +35,34 @@ std::string GhostFile::relativePath(int stage) {
 
 std::string GhostFile::encode(const GhostRun& run) {
     size_t n = std::min(run.samples.size(), GhostRun::kMaxSamples);
-    std::string out;
-    out.reserve(kHeaderSize + kSampleSize * n + 4);
-    out.append(kMagic, sizeof kMagic);
-    putU16(out, kVersion);
-    putU16(out, static_cast<uint16_t>(kSampleSize));
-    putU32(out, static_cast<uint32_t>(run.stage));
-    putF32(out, run.clearTime);
-    putU32(out, static_cast<uint32_t>(n));
+    qv::ByteWriter w;
+    w.reserve(kHeaderSize + kSampleSize * n + 4);
+    w.raw(kMagic, sizeof kMagic);
+    w.u16(kVersion);
+    w.u16(static_cast<uint16_t>(kSampleSize));
+    w.u32(static_cast<uint32_t>(run.stage));
+    w.f32(run.clearTime);
+    w.u32(static_cast<uint32_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const GhostSample& s = run.samples[i];
-        putF32(out, s.time);
-        putF32(out, s.distance);
-        putF32(out, s.hipsPosition.x);
-        putF32(out, s.hipsPosition.y);
-        putF32(out, s.hipsPosition.z);
+        w.f32(s.time);
+        w.f32(s.distance);
+        w.f32(s.hipsPosition.x);
+        w.f32(s.hipsPosition.y);
+        w.f32(s.hipsPosition.z);
         qv::Quat q = glm::normalize(s.hipsRotation);
         for (float c : {q.x, q.y, q.z, q.w})
-            putU16(out, static_cast<uint16_t>(quantize(c)));
-        out.push_back(static_cast<char>(s.clip));
-        out.push_back(static_cast<char>(s.slot));
-        putU16(out, 0);
+            w.i16(quantize(c));
+        w.u8(s.clip);
+        w.u8(s.slot);
+        w.u16(0);
     }
-    putU32(out, qv::Crc32::of(out));
-    return out;
+    w.u32(qv::Crc32::of(w.bytes()));
+    return w.take();
 }
 
 bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::string& error) {
+    error.clear();
     const size_t minimum = kHeaderSize + 4;
     if (bytes.size() < minimum) {
         error =
@@ -112,21 +73,29 @@ bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::st
         error = "not a ghost file (it does not start with QVGHOST)";
         return false;
     }
-    Reader r{bytes, sizeof kMagic};
-    uint16_t version = r.u16();
+    // The sizes are checked before the fields they cover are read, so the
+    // reader only ever fails on a fault of this code.
+    qv::ByteReader r(bytes, error, sizeof kMagic);
+    uint16_t version = 0;
+    r.u16(version, "the version");
     if (version != kVersion) {
         error = fmt::format("format version {}, this game reads version {}", version, kVersion);
         return false;
     }
-    uint16_t sampleSize = r.u16();
+    uint16_t sampleSize = 0;
+    r.u16(sampleSize, "the sample size");
     if (sampleSize != kSampleSize) {
         error = fmt::format("{} bytes per sample, version {} has {}", sampleSize, kVersion,
                             kSampleSize);
         return false;
     }
-    int32_t fileStage = static_cast<int32_t>(r.u32());
-    float clearTime = r.f32();
-    uint32_t count = r.u32();
+    int32_t fileStage = 0;
+    float clearTime = 0;
+    uint32_t count = 0;
+    r.i32(fileStage, "the stage");
+    r.f32(clearTime, "the clear time");
+    r.u32(count, "the sample count");
+    if (!r.ok()) return false;
     if (count == 0 || count > GhostRun::kMaxSamples) {
         error = fmt::format("{} samples: a ghost holds 1 to {}", count, GhostRun::kMaxSamples);
         return false;
@@ -141,8 +110,8 @@ bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::st
         error = fmt::format("{} bytes after the end of the ghost", bytes.size() - expected);
         return false;
     }
-    Reader tail{bytes, expected - 4};
-    uint32_t stored = tail.u32();
+    uint32_t stored = 0;
+    qv::ByteReader(bytes, error, expected - 4).u32(stored, "the checksum");
     uint32_t computed = qv::Crc32::of(bytes.substr(0, expected - 4));
     if (stored != computed) {
         error = fmt::format("damaged: checksum {:08x} does not match the content ({:08x})", stored,
@@ -164,18 +133,22 @@ bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::st
     run.samples.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         GhostSample s;
-        s.time = r.f32();
-        s.distance = r.f32();
-        s.hipsPosition.x = r.f32();
-        s.hipsPosition.y = r.f32();
-        s.hipsPosition.z = r.f32();
+        r.f32(s.time, "a sample");
+        r.f32(s.distance, "a sample");
+        r.f32(s.hipsPosition.x, "a sample");
+        r.f32(s.hipsPosition.y, "a sample");
+        r.f32(s.hipsPosition.z, "a sample");
         float c[4];
-        for (float& v : c)
-            v = static_cast<float>(r.i16()) / 32767.0f;
+        for (float& v : c) {
+            int16_t q = 0;
+            r.i16(q, "a sample");
+            v = static_cast<float>(q) / 32767.0f;
+        }
         s.hipsRotation = qv::Quat(c[3], c[0], c[1], c[2]);
-        s.clip = r.u8();
-        s.slot = r.u8();
-        r.u16();
+        r.u8(s.clip, "a sample");
+        r.u8(s.slot, "a sample");
+        r.skip(2, "a sample");
+        if (!r.ok()) return false;
         // What each sample must be for the ghost to be drawn and timed.
         std::string wrong;
         if (!std::isfinite(s.time) || s.time < 0.0f || s.time > clearTime)

@@ -1,5 +1,7 @@
 #include "game/race/ReplayFile.h"
 
+#include "engine/data/ByteReader.h"
+#include "engine/data/ByteWriter.h"
 #include "engine/data/Crc32.h"
 
 #include <cmath>
@@ -12,99 +14,6 @@ constexpr char kMagic[8] = {'Q', 'V', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr size_t kMaxText = 64;
 constexpr int kMinScreen = 200, kMaxScreen = 16384;
 
-class Writer {
-public:
-    void bytes(const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
-    template <class T> void le(T v) {
-        // Integers by shifting, so the file is little-endian on any machine.
-        for (size_t i = 0; i < sizeof(T); ++i)
-            out.push_back(static_cast<char>((static_cast<std::uint64_t>(v) >> (8 * i)) & 0xFF));
-    }
-    void u8(std::uint8_t v) { le(v); }
-    void u16(std::uint16_t v) { le(v); }
-    void u32(std::uint32_t v) { le(v); }
-    void i32(std::int32_t v) { le(static_cast<std::uint32_t>(v)); }
-    void i64(std::int64_t v) { le(static_cast<std::uint64_t>(v)); }
-    void u64(std::uint64_t v) { le(v); }
-    void f32(float v) {
-        std::uint32_t b;
-        std::memcpy(&b, &v, 4);
-        u32(b);
-    }
-    void f64(double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, 8);
-        u64(b);
-    }
-    void str(const std::string& s) {
-        std::string t = s.substr(0, kMaxText);
-        u16(static_cast<std::uint16_t>(t.size()));
-        out += t;
-    }
-    std::string out;
-};
-
-// Reads fields in order; the first one that runs past the end names itself
-// in `error`, and every later read fails as well.
-class Reader {
-public:
-    Reader(std::string_view b, std::string& e) : in(b), error(e) {}
-    bool take(size_t n, const char* what) {
-        if (!error.empty()) return false;
-        if (in.size() - at < n) {
-            error = fmt::format("truncated: the file ends inside {}", what);
-            return false;
-        }
-        return true;
-    }
-    template <class T> bool le(T& v, const char* what) {
-        if (!take(sizeof(T), what)) return false;
-        std::uint64_t x = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            x |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
-        at += sizeof(T);
-        v = static_cast<T>(x);
-        return true;
-    }
-    bool i32(std::int32_t& v, const char* what) {
-        std::uint32_t u;
-        if (!le(u, what)) return false;
-        v = static_cast<std::int32_t>(u);
-        return true;
-    }
-    bool f32(float& v, const char* what) {
-        std::uint32_t b;
-        if (!le(b, what)) return false;
-        std::memcpy(&v, &b, 4);
-        return true;
-    }
-    bool f64(double& v, const char* what) {
-        std::uint64_t b;
-        if (!le(b, what)) return false;
-        std::memcpy(&v, &b, 8);
-        return true;
-    }
-    bool str(std::string& s, const char* what) {
-        std::uint16_t n;
-        if (!le(n, what)) return false;
-        if (n > kMaxText)
-            return fail(fmt::format("{} is {} bytes long (at most {})", what, n, kMaxText));
-        if (!take(n, what)) return false;
-        s.assign(in.substr(at, n));
-        at += n;
-        return true;
-    }
-    bool fail(std::string why) {
-        if (error.empty()) error = std::move(why);
-        return false;
-    }
-    size_t left() const { return in.size() - at; }
-
-    std::string_view in;
-    size_t at = 0;
-    std::string& error;
-};
-
 bool isMouse(qv::InputEvent::Type t) {
     using T = qv::InputEvent::Type;
     return t == T::MouseMove || t == T::MouseDown || t == T::MouseUp;
@@ -116,9 +25,9 @@ bool isTouch(qv::InputEvent::Type t) {
 
 constexpr std::uint8_t kAppPaused = 8, kAppResumed = 9;
 
-bool readEvent(Reader& r, ReplayFile::Frame& f, std::uint32_t frame) {
+bool readEvent(qv::ByteReader& r, ReplayFile::Frame& f, std::uint32_t frame) {
     std::uint8_t type;
-    if (!r.le(type, "an event")) return false;
+    if (!r.u8(type, "an event")) return false;
     if (type == kAppPaused || type == kAppResumed) {
         if (f.appPaused)
             return r.fail(fmt::format("frame {}: the application pauses twice", frame));
@@ -131,7 +40,7 @@ bool readEvent(Reader& r, ReplayFile::Frame& f, std::uint32_t frame) {
     e.type = static_cast<qv::InputEvent::Type>(type);
     if (isMouse(e.type)) {
         std::uint8_t button;
-        if (!r.le(button, "a mouse event") || !r.f32(e.position.x, "a mouse event") ||
+        if (!r.u8(button, "a mouse event") || !r.f32(e.position.x, "a mouse event") ||
             !r.f32(e.position.y, "a mouse event"))
             return false;
         if (button >= qv::Input::kMouseButtons)
@@ -139,13 +48,13 @@ bool readEvent(Reader& r, ReplayFile::Frame& f, std::uint32_t frame) {
         e.button = button;
     } else if (isTouch(e.type)) {
         std::uint64_t finger;
-        if (!r.le(finger, "a touch event") || !r.f32(e.position.x, "a touch event") ||
+        if (!r.u64(finger, "a touch event") || !r.f32(e.position.x, "a touch event") ||
             !r.f32(e.position.y, "a touch event"))
             return false;
         e.fingerId = static_cast<long long>(finger);
     } else {
         std::uint16_t key;
-        if (!r.le(key, "a key event")) return false;
+        if (!r.u16(key, "a key event")) return false;
         if (key >= static_cast<std::uint16_t>(qv::Key::Count))
             return r.fail(fmt::format("frame {}: unknown key {}", frame, key));
         e.key = static_cast<qv::Key>(key);
@@ -164,17 +73,17 @@ std::string ReplayFile::lastRunPath(int stageIndex, int stageCount) {
 }
 
 std::string ReplayFile::serialize() const {
-    Writer w;
-    w.bytes(kMagic, sizeof kMagic);
+    qv::ByteWriter w;
+    w.raw(kMagic, sizeof kMagic);
     w.u32(kFormat);
-    w.str(gameVersion);
+    w.text16(std::string_view(gameVersion).substr(0, kMaxText));
     w.u32(static_cast<std::uint32_t>(screenWidth));
     w.u32(static_cast<std::uint32_t>(screenHeight));
     w.i32(stageIndex);
     w.u8(static_cast<std::uint8_t>(start));
     w.i32(stageButton);
     w.i32(previousStageIndex);
-    w.str(view);
+    w.text16(std::string_view(view).substr(0, kMaxText));
     w.u8(viewUp ? 1 : 0);
     w.i32(seed);
     w.u64(draws);
@@ -215,8 +124,8 @@ std::string ReplayFile::serialize() const {
         }
         w.u32(f.digest);
     }
-    w.u32(qv::Crc32::of(w.out));
-    return std::move(w.out);
+    w.u32(qv::Crc32::of(w.bytes()));
+    return w.take();
 }
 
 bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& error) {
@@ -231,13 +140,10 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     }
     std::string_view body = bytes.substr(0, bytes.size() - 4);
     std::uint32_t stored = 0;
-    for (size_t i = 0; i < 4; ++i)
-        stored |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[body.size() + i]))
-                  << (8 * i);
-    Reader r(body, error);
-    r.at = sizeof kMagic;
+    qv::ByteReader(bytes, error, body.size()).u32(stored, "the checksum");
+    qv::ByteReader r(body, error, sizeof kMagic);
     std::uint32_t format = 0;
-    r.le(format, "the format number");
+    r.u32(format, "the format number");
     // A newer game's file says so even if its checksum is laid out differently.
     if (format != kFormat) {
         error = fmt::format("replay format {} is not one this game reads (it reads {})", format,
@@ -255,28 +161,28 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     ReplayFile f;
     std::uint32_t w = 0, h = 0;
     std::uint8_t start = 0, cleared = 0, clearFlg = 0, viewUp = 0, between = 0;
-    r.str(f.gameVersion, "the game version");
-    r.le(w, "the screen size");
-    r.le(h, "the screen size");
+    r.text16(f.gameVersion, kMaxText, "the game version");
+    r.u32(w, "the screen size");
+    r.u32(h, "the screen size");
     r.i32(f.stageIndex, "the stage index");
-    r.le(start, "the start");
+    r.u8(start, "the start");
     r.i32(f.stageButton, "the stage button");
     r.i32(f.previousStageIndex, "the previous stage index");
-    r.str(f.view, "the view");
-    r.le(viewUp, "the view");
+    r.text16(f.view, kMaxText, "the view");
+    r.u8(viewUp, "the view");
     r.i32(f.seed, "the random seed");
-    r.le(f.draws, "the random draws");
+    r.u64(f.draws, "the random draws");
     r.f64(f.clock.time, "the clock");
     r.f64(f.clock.unscaledTime, "the clock");
     r.f64(f.clock.fixedAccumulator, "the clock");
     r.f32(f.clock.timeScale, "the clock");
     r.f32(f.startFrameDt, "the start frame time");
-    r.le(between, "the start frame time");
+    r.u8(between, "the start frame time");
     r.f32(f.playClock, "the play clock");
-    r.le(clearFlg, "the stage-clear flag");
-    r.le(cleared, "the clear flag");
+    r.u8(clearFlg, "the stage-clear flag");
+    r.u8(cleared, "the clear flag");
     r.f32(f.clearTime, "the clear time");
-    if (!error.empty()) return false;
+    if (!r.ok()) return false;
     if (w < kMinScreen || h < kMinScreen || w > kMaxScreen || h > kMaxScreen)
         return r.fail(
             fmt::format("screen size {}x{} is outside {}..{}", w, h, kMinScreen, kMaxScreen));
@@ -310,19 +216,19 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     if (!std::isfinite(f.clearTime)) return r.fail("the clear time is not a number");
 
     std::uint32_t landings = 0, frames = 0;
-    if (!r.le(landings, "the landing count")) return false;
+    if (!r.u32(landings, "the landing count")) return false;
     // Every landing takes 12 bytes: a count the file cannot hold is a lie.
     if (landings > r.left() / 12) return r.fail("truncated: fewer landings than counted");
     f.landings.resize(landings);
     for (Landing& l : f.landings) {
-        r.le(l.frame, "a landing");
+        r.u32(l.frame, "a landing");
         r.i32(l.slot, "a landing");
         r.f32(l.distance, "a landing");
-        if (!error.empty()) return false;
+        if (!r.ok()) return false;
         if (l.slot < 0 || l.slot > 5)
             return r.fail(fmt::format("a landing's slot {} is not 0 to 5", l.slot));
     }
-    if (!r.le(frames, "the frame count")) return false;
+    if (!r.u32(frames, "the frame count")) return false;
     if (frames > kMaxFrames)
         return r.fail(
             fmt::format("{} frames is more than a run can have ({})", frames, kMaxFrames));
@@ -333,14 +239,14 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         Frame& fr = f.frames[k];
         std::uint16_t n = 0;
         r.f32(fr.dt, "a frame");
-        r.le(n, "a frame");
-        if (!error.empty()) return false;
+        r.u16(n, "a frame");
+        if (!r.ok()) return false;
         if (!(fr.dt >= 0 && fr.dt <= qv::Time::kMaxDelta))
             return r.fail(fmt::format("frame {}: frame time {} is outside 0..1/3 s", k + 1, fr.dt));
         fr.events.reserve(n);
         for (std::uint16_t i = 0; i < n; ++i)
             if (!readEvent(r, fr, k + 1)) return false;
-        if (!r.le(fr.digest, "a frame")) return false;
+        if (!r.u32(fr.digest, "a frame")) return false;
     }
     for (const Landing& l : f.landings)
         if (l.frame < 1 || l.frame > frames)
