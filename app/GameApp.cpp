@@ -9,6 +9,7 @@
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSystem.h"
 #include "game/content/GameContent.h"
+#include "game/flow/SceneNames.h"
 #include "game/race/ReplayPlayer.h"
 #include "game/services/devtools/DevelopmentStage.h"
 
@@ -290,7 +291,7 @@ int runGame(const Options& o, std::ostream& err) {
             endedBy = gStopSignal == SIGINT ? "SIGINT" : "SIGTERM";
             return false;
         }
-        if (stagePending && world.findScene("UI_Scene"))
+        if (stagePending && world.findScene(kUiSceneName))
             stagePending = !developmentStartStage(world, *o.stage);
         if (player) {
             auto status = player->beforeFrame(now);

@@ -1,6 +1,8 @@
 #pragma once
 // Everything a scene editor would hold: registers the game scene ("Game"),
 // the UI scene ("UI_Scene") and the templates, reading the stage files.
+#include "game/flow/SceneNames.h"
+
 #include <string>
 
 namespace qv {
@@ -15,6 +17,3 @@ struct GameContentOptions {
 // Registers the scenes. false (with a message naming the file, the field and
 // the rule) when the content cannot be built.
 bool registerGameContent(qv::World& world, const GameContentOptions& options, std::string& error);
-
-// Name of the scene the game starts with.
-inline constexpr const char* kGameSceneName = "Game";

@@ -5,6 +5,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/Common.h"
 #include "game/flow/Messages.h"
+#include "game/flow/SceneNames.h"
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
 #include "game/race/GhostCtrl.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kStageButtons = 10;
 constexpr int kSelectableStages = 3;
 
 } // namespace
@@ -58,7 +58,7 @@ void MainCtrl::onDisable() {
 void MainCtrl::start() {
     // The UI scene arrives on a later frame; the title stage is built right
     // now, inside the send.
-    world().loadSceneAdditive("UI_Scene");
+    world().loadSceneAdditive(kUiSceneName);
     world().bus().send<TitleStart>();
     stageIndex = 0;
 }
@@ -319,10 +319,11 @@ void MainCtrl::setSelectButton() {
         return;
     }
     auto& buttons = ui->stageButtonList;
-    if (buttons.size() < static_cast<size_t>(kStageButtons))
-        world().log().errorf("stage buttons: expected {}, found {}", kStageButtons, buttons.size());
+    if (buttons.size() < static_cast<size_t>(UIManager::kStageButtons))
+        world().log().errorf("stage buttons: expected {}, found {}", UIManager::kStageButtons,
+                             buttons.size());
     qv::KeyValueStore& store = world().system<qv::KeyValueStore>();
-    for (int i = 0; i < kStageButtons && i < static_cast<int>(buttons.size()); ++i) {
+    for (int i = 0; i < UIManager::kStageButtons && i < static_cast<int>(buttons.size()); ++i) {
         StageSelectButton* button = buttons[static_cast<size_t>(i)].get();
         if (!button) continue;
         if (i >= kSelectableStages) {

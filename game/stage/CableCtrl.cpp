@@ -5,16 +5,17 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "game/flow/Common.h"
 #include "game/stage/CablePartCtrl.h"
 
 #include <cmath>
 
 namespace {
 
-// One thirtieth, as the single-precision constant the fractions are cut with.
-constexpr float kSegment = 0.033333335f;
 // The parts of one cable.
-constexpr int kParts = 30;
+constexpr int kParts = Common::CABLE_PARTS_NUM;
+// One part's share of the cable, as the single-precision constant the fractions are cut with.
+constexpr float kSegment = 1.0f / static_cast<float>(kParts);
 
 bool inRange(float percent) {
     return percent >= 0.0f && percent < 1.0f;
@@ -59,7 +60,7 @@ void CableCtrl::init() {
     if (cablePos.size() > 1 && cablePos[1])
         if (auto* joint = cablePos[1]->getComponent<qv::ConfigurableJoint>())
             joint->setConnectedBody(body(kParts - 1));
-    if (cableParts.size() == 30) setEndLinePoints();
+    if (cableParts.size() == static_cast<size_t>(kParts)) setEndLinePoints();
     laidAtStep_ = world().system<qv::PhysicsWorld>().stepCount();
 }
 
@@ -71,7 +72,7 @@ bool CableCtrl::simulatedSinceLaid() const {
 
 void CableCtrl::setTowerCablePosDistance(float) {
     // The stage may set up before the towers lay their cables; init does the same then.
-    if (cableParts.size() != 30) return;
+    if (cableParts.size() != static_cast<size_t>(kParts)) return;
     setEndLinePoints();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "game/flow/Common.h"
 #include "game/stage/CableCtrl.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ CableShape measureCable(const CableCtrl& cable) {
         float t = std::clamp(glm::dot(p - s, d) / dd, 0.0f, 1.0f);
         below = std::max(below, (s + d * t).y - p.y);
     };
-    float segment = r.span / 30.0f;
+    float segment = r.span / static_cast<float>(Common::CABLE_PARTS_NUM);
     auto joint = [&](const qv::ConfigurableJoint* j) {
         if (!j || !j->connectedBody()) return;
         qv::Vec3 a = j->anchorWorld(), b = j->connectedAnchorWorld();

@@ -2,16 +2,26 @@
 
 #include "engine/math/Math.h"
 #include "engine/physics/ConfigurableJoint.h"
+#include "game/flow/Common.h"
+
+namespace {
+
+constexpr float kParts = static_cast<float>(Common::CABLE_PARTS_NUM);
+constexpr float kSag = static_cast<float>(Common::CABLE_TARUMI);
+constexpr float kSlack = static_cast<float>(Common::CABLE_PARTS_ASOBI);
+
+} // namespace
 
 void CablePartCtrl::setCableSize(float magnitude) {
-    // Single precision, in the order written: 30 parts, 950 and 1210 thousandths.
+    // Single precision, in the order written: the part count, then the sag and the slack in
+    // thousandths.
     if (qv::ConfigurableJoint* joint = gameObject().getComponent<qv::ConfigurableJoint>()) {
-        joint->setAnchor(qv::Vec3(0, magnitude / -30.0f * 950.0f / 1000.0f, 0));
-        joint->setConnectedAnchor(qv::Vec3(0, magnitude / 30.0f * 950.0f / 1000.0f, 0));
+        joint->setAnchor(qv::Vec3(0, magnitude / -kParts * kSag / 1000.0f, 0));
+        joint->setConnectedAnchor(qv::Vec3(0, magnitude / kParts * kSag / 1000.0f, 0));
     }
     if (cablePartLine)
         cablePartLine->transform().setLocalScale(
-            qv::Vec3(1, magnitude / 30.0f * 1210.0f / 1000.0f * 1.5f, 1));
+            qv::Vec3(1, magnitude / kParts * kSlack / 1000.0f * 1.5f, 1));
 }
 
 void CablePartCtrl::setCableSizeStart(qv::Vec3 length) {

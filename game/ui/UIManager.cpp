@@ -42,7 +42,7 @@ void UIManager::start() {
     // A graph made just now has not started yet.
     if (bare) controller->enterStart();
 
-    for (int num = 1; num <= 10; ++num)
+    for (int num = 1; num <= kStageButtons; ++num)
         CreateStageButton(num);
 }
 

@@ -34,6 +34,8 @@ public:
     // Filled by the first UIManager to start; nobody clears it (it reads empty
     // once that UIManager is gone).
     static inline qv::Ref<UIManager> instance;
+    // The stage-select view's buttons, labelled 1 to kStageButtons.
+    static constexpr int kStageButtons = 10;
 
     qv::Ref<qv::UiPopup> m_dialog; // the dialog fetched by the last ShowDialog
     std::string dialogName;

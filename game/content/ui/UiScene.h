@@ -19,10 +19,10 @@
 //                                      is chosen again (as its stage button would)
 //                Back Button           the dialog
 //   CheckDialog  Yes Button, No Button as the manager's dialog answers say
+#include "game/flow/SceneNames.h"
+
 namespace qv {
 class World;
 }
-
-inline constexpr const char* kUiSceneName = "UI_Scene";
 
 void buildUiScene(qv::World& world);

@@ -3,6 +3,7 @@
 #include "engine/platform/DataFolder.h"
 #include "game/content/ui/StageButtonTemplate.h"
 #include "game/content/ui/UiScene.h"
+#include "game/flow/SceneNames.h"
 #include "game/ui/SyuchusenCtrl.h"
 #include "game/ui/UIManager.h"
 
@@ -50,9 +51,9 @@ FlowWorld::FlowWorld(Options options) {
     bool withButtons = options.stageButtons;
     if (options.uiScene) {
         world.input().setScreenSize(540, 960);
-        world.registerScene("UI_Scene", buildUiScene);
+        world.registerScene(kUiSceneName, buildUiScene);
     } else {
-        world.registerScene("UI_Scene", [withButtons](qv::World& w) {
+        world.registerScene(kUiSceneName, [withButtons](qv::World& w) {
             if (!withButtons) return;
             qv::GameObject& ui = w.createObject("UIManager");
             UIManager& manager = ui.addComponent<UIManager>();

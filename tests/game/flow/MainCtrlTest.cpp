@@ -94,9 +94,9 @@ TEST(MainCtrlStartUp, AsksForTheUiSceneThenBuildsTheTitleInTheSameCall) {
     ASSERT_NE(main->stage->getComponent<StageCtrl>(), nullptr);
     EXPECT_EQ(main->stage->getComponent<StageCtrl>()->stageIndex, -1);
 
-    EXPECT_EQ(world.findScene("UI_Scene"), nullptr) << "the UI scene completes on a later frame";
+    EXPECT_EQ(world.findScene(kUiSceneName), nullptr) << "the UI scene completes on a later frame";
     world.tick(kDt);
-    EXPECT_NE(world.findScene("UI_Scene"), nullptr);
+    EXPECT_NE(world.findScene(kUiSceneName), nullptr);
 }
 
 // ---------------------------------------------------------------- messages
