@@ -28,6 +28,22 @@ Vec2 EventTranslator::touchToPixels(float x, float y) const {
     return Vec2(px, static_cast<float>(pixH_ - 1) - py);
 }
 
+void EventTranslator::tellPause(Output& out) {
+    // One change a frame: a pause and its undoing in one batch (a browser tab
+    // that got no frames while it was hidden) are told over two frames, so
+    // that the application sees the pause at all.
+    if (out.paused) return;
+    const bool p = !focused_ || minimized_;
+    if (p != paused_) {
+        paused_ = p;
+        out.paused = p;
+    }
+}
+
+void EventTranslator::begin(Output& out) {
+    tellPause(out);
+}
+
 void EventTranslator::translate(const PlatformEvent& e, Output& out) {
     using P = PlatformEvent::Type;
     using I = InputEvent::Type;
@@ -43,13 +59,7 @@ void EventTranslator::translate(const PlatformEvent& e, Output& out) {
             return -1;
         }
     };
-    auto pauseState = [&] {
-        bool p = !focused_ || minimized_;
-        if (p != paused_) {
-            paused_ = p;
-            out.paused = p;
-        }
-    };
+    auto pauseState = [&] { tellPause(out); };
     InputEvent ie;
     switch (e.type) {
     case P::MouseMotion:

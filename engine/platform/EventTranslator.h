@@ -6,6 +6,9 @@
 // - Mouse events that SDL synthesised from touches are dropped: a touch
 //   arrives once, as a touch.
 // - Focus lost or minimised pauses the application; both undone resumes it.
+//   The paused state changes at most once a frame: when it flips and flips
+//   back within one batch, the first change is told now and the second by
+//   begin() of the next batch.
 #include "engine/input/Input.h"
 #include "engine/platform/PlatformEvent.h"
 
@@ -28,6 +31,8 @@ public:
     int pixelsWidth() const { return pixW_; }
     int pixelsHeight() const { return pixH_; }
 
+    // Starts a frame's batch: tells a paused-state change left over from the last one.
+    void begin(Output& out);
     void translate(const PlatformEvent& e, Output& out);
 
     // Mouse position (window points) to engine pixels.
@@ -36,6 +41,8 @@ public:
     Vec2 touchToPixels(float x, float y) const;
 
 private:
+    void tellPause(Output& out);
+
     int ptW_ = 540, ptH_ = 960, pixW_ = 540, pixH_ = 960;
     bool focused_ = true, minimized_ = false, paused_ = false;
 };

@@ -334,6 +334,7 @@ bool SdlPlatform::runFrame() {
     uint64_t t = SDL_GetPerformanceCounter();
     SDL_Event s;
     EventTranslator::Output out;
+    events_->begin(out);
     for (;;) {
         bool got;
         {

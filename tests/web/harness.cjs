@@ -49,14 +49,12 @@ function findChromium() {
   throw new Error('no chromium on PATH (scripts/web-deps.sh installs Debian\'s)');
 }
 
+const CHROMIUM_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+  // As on a phone: sound waits for the player's first touch.
+  '--autoplay-policy=document-user-activation-required'];
+
 async function launch() {
-  return chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      // As on a phone: sound waits for the player's first touch.
-      '--autoplay-policy=document-user-activation-required'],
-  });
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: CHROMIUM_ARGS });
 }
 
 // A portrait phone with a touch screen.
@@ -150,4 +148,4 @@ class Report {
   }
 }
 
-module.exports = { sleep, serve, launch, PHONE, PageLog, Finger, Report };
+module.exports = { sleep, serve, findChromium, CHROMIUM_ARGS, launch, PHONE, PageLog, Finger, Report };

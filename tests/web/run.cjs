@@ -10,6 +10,7 @@
 'use strict';
 const path = require('path');
 const { sleep, serve, launch, PHONE, PageLog, Finger, Report } = require('./harness.cjs');
+const { RawBrowser } = require('./rawcdp.cjs');
 
 const args = process.argv.slice(2);
 const arg = (name, fallback) => {
@@ -313,6 +314,70 @@ async function desktopAndHiddenTab(browser, server, report) {
   await context.close();
 }
 
+// A tab really put in the background, and a minimised window: the page gets no
+// frames while hidden, and its hiding and showing reach the game in one batch
+// when it comes back. The run must be paused with the Go Title? dialog up, and
+// NO must go on with the same run where it stopped.
+async function realHides(browser, server, report) {
+  const raw = await RawBrowser.launch();
+  try {
+    const page = await raw.newPage(PHONE);
+    const log = new PageLog(page);
+    const finger = new Finger(page, page.cdp);
+    await page.goto(server.url + '?stage=1&seed=5&trace=1');
+    await log.waitFor(/view entered MainGame/, 40000);
+    await page.evaluate(() => {
+      window.qvFrames = 0;
+      const count = () => { window.qvFrames++; requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+    });
+    const ways = [['a tab switch', (during) => page.behindAnotherTab(during)], ['a minimised window', (during) => page.minimised(during)]];
+    for (const [way, hide] of ways) {
+      await sleep(1500);
+      const at = Date.now();
+      let hidden = null;
+      await hide(async () => {
+        await sleep(300);
+        const before = await page.evaluate(() => [document.visibilityState, window.qvFrames]);
+        await sleep(1200);
+        const after = await page.evaluate(() => [document.visibilityState, window.qvFrames]);
+        hidden = { state: after[0], frames: after[1] - before[1] };
+      });
+      const paused = await log.waitFor(/application paused/, 5000, at).catch(() => null);
+      const dialog = await log.waitFor(/interrupted during play/, 5000, at).catch(() => null);
+      const resumed = await log.waitFor(/application resumed/, 5000, at).catch(() => null);
+      report.check(`${way}: the page is hidden and gets no frames`, hidden && hidden.state === 'hidden' && hidden.frames === 0,
+        hidden ? `${hidden.state}, ${hidden.frames} frames in 1.2 s` : 'not measured');
+      report.check(`${way} pauses the run with the Go Title? dialog up`, !!paused && !!dialog && !!resumed,
+        [paused, dialog, resumed].map((l) => (l ? l.text.replace(/^\d+ [\d.]+ trace: /, '') : 'missing')).join('; '));
+      // The run stands still under the dialog.
+      await sleep(800);
+      const standing = log.all(/jump from slot|landed on slot|knocked off|shocked/, at + 300);
+      const noAt = Date.now();
+      await finger.tap(0.685, 0.555); // NO, right of the dialog's two answers
+      const unpause = await log.waitFor(/message Unpause/, 5000, noAt).catch(() => null);
+      // A flick jumps again (a few tries: a figure may have knocked the runner off).
+      let jump = null;
+      let swipeAt = 0;
+      for (let tries = 0; tries < 3 && !jump; tries++) {
+        await sleep(tries ? 1500 : 500);
+        swipeAt = Date.now();
+        await finger.swipe([0.5, 0.62], [0.5, 0.44]);
+        jump = await log.waitFor(/jump from slot/, 2000, swipeAt).catch(() => null);
+      }
+      const restarted = log.find(/play starts|view entered (Loading|Title)/, at);
+      report.check(`${way}: NO goes on with the same run`, !!unpause && !!jump && !restarted,
+        `${unpause ? 'unpaused' : 'not unpaused'}, ${jump ? jump.text.replace(/^.*trace: /, '') : 'no jump after'}` +
+        `${restarted ? ', but ' + restarted.text : ''}${standing.length ? `, ${standing.length} moves while paused` : ''}`);
+      await log.waitFor(/landed on slot/, 5000, swipeAt).catch(() => null);
+    }
+    const errors = log.errors();
+    report.check('no script errors in the hidden page', errors.length === 0, errors.map((e) => e.text).join(' | '));
+  } finally {
+    await raw.close();
+  }
+}
+
 // Without IndexedDB the failure is logged and the title still comes up.
 async function storageFailure(browser, server, report) {
   const context = await browser.newContext(PHONE);
@@ -346,7 +411,7 @@ async function pixelRatio(browser, server, report) {
   const browser = await launch();
   console.log(`chromium ${browser.version()}, site ${site}`);
   const only = arg('--only', '');
-  const groups = [refusedOptions, storageFailure, pixelRatio, desktopAndHiddenTab, playAndKeepRecord]
+  const groups = [refusedOptions, storageFailure, pixelRatio, desktopAndHiddenTab, realHides, playAndKeepRecord]
     .filter((g) => !only || only.split(',').includes(g.name));
   for (const group of groups) {
     const server = await serve(site, port);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace qv;
 using P = PlatformEvent::Type;
 using I = InputEvent::Type;
@@ -119,6 +121,42 @@ TEST(EventTranslator, FocusAndMinimisingPauseAndResumeOnceAndQuitEnds) {
         EventTranslator::Output out;
         t.translate(simple(quit), out);
         EXPECT_TRUE(out.quit);
+    }
+}
+
+// A browser tab in the background gets no frames: its hiding and showing
+// arrive in one batch after it comes back, and the pause must not be lost.
+TEST(EventTranslator, APauseUndoneWithinOneBatchIsToldOverTwoFrames) {
+    struct Case {
+        const char* name;
+        std::vector<P> batch;
+        int first, second; // paused state told by this batch and the next: -1 none, 0, 1
+    } cases[] = {
+        {"hidden and shown", {P::FocusLost, P::FocusGained}, 1, 0},
+        {"minimised and restored", {P::Minimized, P::Restored}, 1, 0},
+        {"hidden, shown, hidden", {P::FocusLost, P::FocusGained, P::FocusLost}, 1, -1},
+        {"hidden only", {P::FocusLost}, 1, -1},
+        {"focus lost while minimised, both undone",
+         {P::Minimized, P::FocusLost, P::Restored, P::FocusGained},
+         1,
+         0},
+    };
+    auto told = [](const EventTranslator::Output& out) {
+        return out.paused ? int(*out.paused) : -1;
+    };
+    for (const Case& c : cases) {
+        EventTranslator t;
+        EventTranslator::Output now;
+        t.begin(now);
+        for (P e : c.batch)
+            t.translate(simple(e), now);
+        EXPECT_EQ(told(now), c.first) << c.name;
+        EventTranslator::Output next;
+        t.begin(next);
+        EXPECT_EQ(told(next), c.second) << c.name;
+        EventTranslator::Output after;
+        t.begin(after);
+        EXPECT_EQ(told(after), -1) << c.name;
     }
 }
 
