@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/InputScript.h"
+#include "app/RunPlatform.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/World.h"
 #include "engine/demo/DemoScene.h"
@@ -25,46 +26,7 @@
 #include <ostream>
 #include <unistd.h>
 
-#ifdef __EMSCRIPTEN__
-#include "engine/platform/BrowserStorage.h"
-
-#include <emscripten.h>
-#include <functional>
-#include <iostream>
-#endif
-
 namespace {
-
-// The signal that asked a headless run to end (0: none yet).
-volatile std::sig_atomic_t gStopSignal = 0;
-
-extern "C" void onStopSignal(int sig) {
-    gStopSignal = sig;
-}
-
-// SIGTERM and SIGINT end a headless run between frames, through the same
-// path as --max-seconds; the handlers before are put back at the end.
-class StopSignals {
-public:
-    StopSignals() {
-        gStopSignal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = onStopSignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGTERM, &sa, &oldTerm_);
-        ::sigaction(SIGINT, &sa, &oldInt_);
-    }
-    ~StopSignals() {
-        ::sigaction(SIGTERM, &oldTerm_, nullptr);
-        ::sigaction(SIGINT, &oldInt_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-    struct sigaction oldTerm_ {};
-    struct sigaction oldInt_ {};
-};
 
 // Whether the log file can take writes at all (a full device, a pipe without
 // a reader, a folder): empty if so, else why not.
@@ -94,61 +56,56 @@ std::optional<qv::Vec2> findButton(qv::World& world, const std::string& name) {
     return ui.screenRect(b->gameObject()).center();
 }
 
-} // namespace
-
-int runGame(const Options& o, std::ostream& err) {
-    // ---- Everything from outside is checked before the first frame.
+// What a run takes from outside, read and checked before the first frame.
+struct RunInputs {
     std::vector<ScriptCommand> script;
+    std::optional<ReplayFile> replay;
+    std::unique_ptr<std::ofstream> logFile;
+};
+
+// Reads the script and the replay the options name and opens the log file.
+// false when one of them is unusable, with the reason written to `err`.
+bool readInputs(const Options& o, RunInputs& in, std::ostream& err) {
     if (!o.scriptFile.empty()) {
         std::string text, error;
         if (!qv::DataFolder::readOutsideFile(o.scriptFile, text, error, kMaxInputScriptBytes)) {
             err << fmt::format("quorvane: cannot read script {}: {}\n", o.scriptFile, error);
-            return 2;
+            return false;
         }
-        if (!parseInputScript(text, script, error)) {
+        if (!parseInputScript(text, in.script, error)) {
             err << fmt::format("quorvane: script {} {}\n", o.scriptFile, error);
-            return 2;
+            return false;
         }
     }
-    std::optional<ReplayFile> replay;
     if (!o.replayFile.empty()) {
         std::string bytes, error;
         ReplayFile file;
         if (!qv::DataFolder::readOutsideFile(o.replayFile, bytes, error)) {
             err << fmt::format("quorvane: cannot read replay {}: {}\n", o.replayFile, error);
-            return 2;
+            return false;
         }
         if (!ReplayFile::parse(bytes, file, error)) {
             err << fmt::format("quorvane: replay {}: {}\n", o.replayFile, error);
-            return 2;
+            return false;
         }
-        replay = std::move(file);
+        in.replay = std::move(file);
     }
-    std::unique_ptr<std::ofstream> logFile;
     if (!o.logFile.empty()) {
         std::string problem = logFileProblem(o.logFile);
         if (problem.empty())
-            logFile =
+            in.logFile =
                 std::make_unique<std::ofstream>(o.logFile, std::ios::binary | std::ios::trunc);
-        if (!problem.empty() || !*logFile) {
+        if (!problem.empty() || !*in.logFile) {
             err << fmt::format("quorvane: cannot write log file {}{}{}\n", o.logFile,
                                problem.empty() ? "" : ": ", problem);
-            return 2;
+            return false;
         }
     }
-    for (const std::string& w : optionWarnings(o))
-        err << "quorvane: warning: " << w << '\n';
+    return true;
+}
 
-    bool headless = o.headless;
-    if (!headless) {
-        std::string problem = qv::SdlPlatform::displayProblem();
-        if (!problem.empty()) {
-            err << problem << "\n";
-            return 2;
-        }
-    }
-
-    qv::World world;
+// The data folder, the screen, the trace switch and the seed.
+void setUpWorld(qv::World& world, const Options& o, const std::optional<ReplayFile>& replay) {
     qv::DataFolder& dataFolder = world.system<qv::DataFolder>();
     if (!o.dataDir.empty()) dataFolder.setRoot(o.dataDir);
     if (replay) {
@@ -161,9 +118,15 @@ int runGame(const Options& o, std::ostream& err) {
     }
     world.log().setTraceEnabled(o.trace);
     if (o.seed) world.random().setSeed(*o.seed);
+}
 
+// Every log entry, one line each, to the log file (if any) and to where the
+// platform shows them. `logFile` and `err` outlive the world.
+void addLogSink(qv::World& world, const Options& o, std::ofstream* logFile, std::ostream& err) {
     bool trace = o.trace;
-    world.log().addSink([&, trace](qv::LogLevel level, const std::string& text) {
+    const std::string logName = o.logFile;
+    world.log().addSink([&world, &err, logFile, logName, trace](qv::LogLevel level,
+                                                                const std::string& text) {
         std::string line;
         if (trace)
             line = fmt::format("{} {:.3f} ", world.time().frameCount, world.time().unscaledTime);
@@ -181,114 +144,84 @@ int runGame(const Options& o, std::ostream& err) {
             logFile->flush();
             if (!*logFile)
                 err << fmt::format("quorvane: error: log file {} can no longer be written\n",
-                                   o.logFile);
+                                   logName);
         }
-#ifdef __EMSCRIPTEN__
-        // In a browser the whole development log goes to the console.
-        if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error)
-            err << line << '\n';
-        else
-            std::cout << line << '\n';
-#else
-        if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error) err << line << '\n';
-#endif
+        runplatform::echoLogLine(level, line, err);
     });
-#ifdef __EMSCRIPTEN__
-    qv::BrowserStorage::setReport([&world](const std::string& text) { world.log().warning(text); });
-#endif
+    runplatform::reportStorageProblems(world);
+}
 
-    // The data folder is made, proved writable and held before the first
-    // frame. One named on the command line must work; the default one may
-    // fail, and the game then plays with saving off.
+// The data folder is made, proved writable and held before the first frame.
+// One named on the command line must work; the default one may fail, and the
+// game then plays with saving off. false when the named one fails.
+bool claimDataFolder(qv::World& world, const Options& o, bool replay, std::ostream& err) {
+    qv::DataFolder& dataFolder = world.system<qv::DataFolder>();
     std::string error;
     // A replay writes nothing, so it leaves the folder to a game being played.
     qv::DataFolder::Claim claim = replay ? qv::DataFolder::Claim::Ready : dataFolder.claim(error);
     if (claim == qv::DataFolder::Claim::Unusable && !o.dataDir.empty()) {
         err << fmt::format("quorvane: --data-dir: {}\n", error);
-        return 2;
+        return false;
     }
     if (claim != qv::DataFolder::Claim::Ready)
         world.log().warningf("saving is off: {}; records, events and screenshots are not written",
                              dataFolder.savingOffReason());
+    return true;
+}
 
-    if (!o.demo) {
-        GameContentOptions content;
-        content.stagesDir = stagesFolder();
-        if (!registerGameContent(world, content, error)) {
-            err << fmt::format("quorvane: {}\n", error);
-            return 2;
-        }
-    }
-
-    std::unique_ptr<qv::SdlPlatform> platform;
-    if (!headless) {
-        qv::WindowOptions wo;
-        wo.width = o.windowWidth;
-        wo.height = o.windowHeight;
-        if (replay) {
-            wo.title = "Quorvane replay: " + o.replayFile;
-            if (!o.windowGiven) {
-                wo.width = replay->screenWidth;
-                wo.height = replay->screenHeight;
-            }
-        }
-        wo.fullscreen = o.fullscreen;
-        platform = qv::SdlPlatform::open(wo, world, error);
-        if (!platform) {
-            err << fmt::format("quorvane: {}\n", error);
-            return 2;
-        }
-    }
-
-    std::unique_ptr<ScriptPlayer> player;
-    if (!o.scriptFile.empty())
-        player = std::make_unique<ScriptPlayer>(
-            std::move(script), world,
-            [&world](const std::string& name) { return findButton(world, name); });
-
-    if (o.demo)
-        qv::DemoScene::load(world);
-    else
-        world.loadSceneNow(kGameSceneName);
-
+// The window of a run that is not headless; null with the reason in `error`.
+std::unique_ptr<qv::SdlPlatform> openWindow(qv::World& world, const Options& o,
+                                            const std::optional<ReplayFile>& replay,
+                                            std::string& error) {
+    qv::WindowOptions wo;
+    wo.width = o.windowWidth;
+    wo.height = o.windowHeight;
     if (replay) {
-#ifdef __EMSCRIPTEN__
-        err << "quorvane: replays play in the desktop game\n";
-        return 2;
-#else
-        ReplayPlayer player(std::move(*replay), world);
-        if (!platform) return player.run(o.dt, std::cout);
-        if (platform->drawableWidth() != world.input().screenWidth() ||
-            platform->drawableHeight() != world.input().screenHeight())
-            world.log().warningf("replay: the window is {}x{} pixels, the run was played on {}x{}; "
-                                 "taps may land elsewhere",
-                                 platform->drawableWidth(), platform->drawableHeight(),
-                                 world.input().screenWidth(), world.input().screenHeight());
-        platform->setInputSink([&player](const qv::InputEvent& e) { player.viewerInput(e); });
-        platform->setPauseSink([&player](bool paused) { player.viewerPause(paused); });
-        platform->setFrameDriver([&player](float realDt) { player.windowFrame(realDt); });
-        while (platform->runFrame())
-            if (player.done()) player.report(std::cout);
-        return player.report(std::cout);
-#endif
+        wo.title = "Quorvane replay: " + o.replayFile;
+        if (!o.windowGiven) {
+            wo.width = replay->screenWidth;
+            wo.height = replay->screenHeight;
+        }
     }
+    wo.fullscreen = o.fullscreen;
+    return qv::SdlPlatform::open(wo, world, error);
+}
 
-    // ---- The frame loop: fixed frame time headless, the display's pace in a window.
+// Plays a recorded run back: headless, checks that it reproduces; in a
+// window, shows it. Returns the exit code.
+int playReplay(ReplayFile replay, qv::World& world, qv::SdlPlatform* platform, float dt) {
+    ReplayPlayer player(std::move(replay), world);
+    if (!platform) return player.run(dt, std::cout);
+    if (platform->drawableWidth() != world.input().screenWidth() ||
+        platform->drawableHeight() != world.input().screenHeight())
+        world.log().warningf("replay: the window is {}x{} pixels, the run was played on {}x{}; "
+                             "taps may land elsewhere",
+                             platform->drawableWidth(), platform->drawableHeight(),
+                             world.input().screenWidth(), world.input().screenHeight());
+    platform->setInputSink([&player](const qv::InputEvent& e) { player.viewerInput(e); });
+    platform->setPauseSink([&player](bool paused) { player.viewerPause(paused); });
+    platform->setFrameDriver([&player](float realDt) { player.windowFrame(realDt); });
+    while (platform->runFrame())
+        if (player.done()) player.report(std::cout);
+    return player.report(std::cout);
+}
+
+// The frame loop: fixed frame time headless, the display's pace in a window.
+// Returns the exit code (in a browser it never returns).
+int playFrames(qv::World& world, const Options& o, qv::SdlPlatform* platform, ScriptPlayer* player,
+               std::ostream& err) {
+    const bool headless = !platform;
     float dt = o.dt;
     double maxSeconds = o.maxSeconds ? *o.maxSeconds : (headless ? 600.0 : 1e300);
     double now = 0.0;
     bool stagePending = o.stage.has_value() && !o.demo;
     const char* endedBy = "--max-seconds";
     int exitCode = 0;
-#ifndef __EMSCRIPTEN__
-    std::optional<StopSignals> stopSignals;
-    if (headless) stopSignals.emplace();
-#endif
     // One frame; false when the run is over.
     auto frame = [&]() -> bool {
         if (now + 1e-9 >= maxSeconds) return false;
-        if (gStopSignal) {
-            endedBy = gStopSignal == SIGINT ? "SIGINT" : "SIGTERM";
+        if (int sig = runplatform::stopSignal()) {
+            endedBy = sig == SIGINT ? "SIGINT" : "SIGTERM";
             return false;
         }
         if (stagePending && world.findScene(kUiSceneName))
@@ -319,21 +252,66 @@ int runGame(const Options& o, std::ostream& err) {
         }
         return true;
     };
-#ifdef __EMSCRIPTEN__
-    // The browser calls for each frame; this call never returns, and the
-    // frame's state stays where it is, on this stack.
-    static std::function<bool()> browserFrame;
-    browserFrame = frame;
-    emscripten_set_main_loop(
-        [] {
-            if (!browserFrame()) emscripten_cancel_main_loop();
-        },
-        0, 1);
-#else
-    while (frame()) {
-    }
-#endif
+    runplatform::runFrames(frame, headless);
     if (exitCode != 0) return exitCode;
     world.log().tracef("run ended by {}", endedBy);
     return 0;
+}
+
+} // namespace
+
+int runGame(const Options& o, std::ostream& err) {
+    // Everything from outside is checked before the first frame.
+    RunInputs in;
+    if (!readInputs(o, in, err)) return 2;
+    for (const std::string& w : optionWarnings(o))
+        err << "quorvane: warning: " << w << '\n';
+    if (!o.headless) {
+        std::string problem = qv::SdlPlatform::displayProblem();
+        if (!problem.empty()) {
+            err << problem << "\n";
+            return 2;
+        }
+    }
+
+    qv::World world;
+    setUpWorld(world, o, in.replay);
+    addLogSink(world, o, in.logFile.get(), err);
+    if (!claimDataFolder(world, o, in.replay.has_value(), err)) return 2;
+    std::string error;
+    if (!o.demo) {
+        GameContentOptions content;
+        content.stagesDir = stagesFolder();
+        if (!registerGameContent(world, content, error)) {
+            err << fmt::format("quorvane: {}\n", error);
+            return 2;
+        }
+    }
+    std::unique_ptr<qv::SdlPlatform> platform;
+    if (!o.headless) {
+        platform = openWindow(world, o, in.replay, error);
+        if (!platform) {
+            err << fmt::format("quorvane: {}\n", error);
+            return 2;
+        }
+    }
+    std::unique_ptr<ScriptPlayer> player;
+    if (!o.scriptFile.empty())
+        player = std::make_unique<ScriptPlayer>(
+            std::move(in.script), world,
+            [&world](const std::string& name) { return findButton(world, name); });
+
+    if (o.demo)
+        qv::DemoScene::load(world);
+    else
+        world.loadSceneNow(kGameSceneName);
+
+    if (in.replay) {
+        if (!runplatform::replaysPlayHere()) {
+            err << "quorvane: replays play in the desktop game\n";
+            return 2;
+        }
+        return playReplay(std::move(*in.replay), world, platform.get(), o.dt);
+    }
+    return playFrames(world, o, platform.get(), player.get(), err);
 }

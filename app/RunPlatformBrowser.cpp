@@ -1,0 +1,44 @@
+#ifdef __EMSCRIPTEN__
+#include "app/RunPlatform.h"
+
+#include "engine/core/World.h"
+#include "engine/platform/BrowserStorage.h"
+
+#include <emscripten.h>
+#include <iostream>
+#include <utility>
+
+namespace runplatform {
+
+void echoLogLine(qv::LogLevel level, const std::string& line, std::ostream& err) {
+    // In a browser the whole development log goes to the console.
+    if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error)
+        err << line << '\n';
+    else
+        std::cout << line << '\n';
+}
+
+void reportStorageProblems(qv::World& world) {
+    qv::BrowserStorage::setReport([&world](const std::string& text) { world.log().warning(text); });
+}
+
+bool replaysPlayHere() {
+    return false;
+}
+
+int stopSignal() {
+    return 0;
+}
+
+void runFrames(std::function<bool()> frame, bool) {
+    static std::function<bool()> browserFrame;
+    browserFrame = std::move(frame);
+    emscripten_set_main_loop(
+        [] {
+            if (!browserFrame()) emscripten_cancel_main_loop();
+        },
+        0, 1);
+}
+
+} // namespace runplatform
+#endif
