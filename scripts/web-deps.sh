@@ -23,7 +23,7 @@ T0=$(now)
 say_time() { awk -v n="$1" -v a="$(now)" -v b="$2" 'BEGIN { printf "web-deps: %-22s %6.1f s\n", n, a - b }'; }
 
 # ---- packages (only what is missing)
-packages=(emscripten dpkg-dev xz-utils ca-certificates chromium)
+packages=(emscripten dpkg-dev xz-utils ca-certificates chromium fonttools brotli)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

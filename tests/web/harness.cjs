@@ -15,7 +15,9 @@ const TYPES = {
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `dir` on 127.0.0.1:port until stop().
+// Serves `dir` on 127.0.0.1:port until stop(), as scripts/web-serve.py does: a
+// file's precompressed copy (.br, .gz) to a browser that takes it, and a tag
+// that lets the offline worker's second fetch of a file end in "not modified".
 function serve(dir, port) {
   const sockets = new Set();
   const server = http.createServer((req, res) => {
@@ -26,8 +28,29 @@ function serve(dir, port) {
       res.end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    const takes = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+    let send = file;
+    let coding = null;
+    for (const [c, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (takes.includes(c) && fs.existsSync(file + suffix)) {
+        send = file + suffix;
+        coding = c;
+        break;
+      }
+    }
+    const st = fs.statSync(send);
+    const tag = `"${st.mtimeMs.toString(16)}-${st.size.toString(16)}${coding ? '-' + coding : ''}"`;
+    const headers = { ETag: tag, Vary: 'Accept-Encoding', 'Cache-Control': 'no-cache' };
+    if (String(req.headers['if-none-match'] || '').split(',').map((t) => t.trim()).includes(tag)) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
+    headers['Content-Length'] = st.size;
+    if (coding) headers['Content-Encoding'] = coding;
+    res.writeHead(200, headers);
+    fs.createReadStream(send).pipe(res);
   });
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   return new Promise((resolve, reject) => {

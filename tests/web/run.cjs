@@ -6,7 +6,8 @@
 //   --port   where the test server listens (default 8091)
 //   --shots  write web-play.png and web-stage-select.png there
 //   --only   the groups to run, by function name, comma-separated
-// Exit code 0 when every check passes. Figures (fps, START to play) are printed, not checked.
+// Exit code 0 when every check passes. Figures (fps, START to play, the first visit on a
+// slow link, frames with the CPU slowed 4x and 6x) are printed, not checked.
 'use strict';
 const path = require('path');
 const { sleep, serve, launch, PHONE, PageLog, Finger, Report } = require('./harness.cjs');
@@ -378,6 +379,107 @@ async function realHides(browser, server, report) {
   }
 }
 
+// The first visit on a slow phone link (1.6 Mbit/s down, 150 ms latency, by
+// CDP network throttling): what crosses the network until the title is up
+// and can be tapped, and how long that takes from the tap on the link.
+async function firstVisit(browser, server, report) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
+  });
+  const files = new Map();
+  cdp.on('Network.responseReceived', (e) => {
+    const name = new URL(e.response.url).pathname.replace(/^.*\//, '') || 'index.html';
+    const h = e.response.headers;
+    files.set(e.requestId, { name, coding: h['content-encoding'] || h['Content-Encoding'] || 'none', bytes: 0 });
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const f = files.get(e.requestId);
+    if (f) f.bytes = e.encodedDataLength;
+  });
+  const at = Date.now();
+  await page.goto(server.url + '?trace=1');
+  const up = await titleUp(log, at).then(() => Date.now(), () => 0);
+  await sleep(300); // the last responses' byte counts
+  const list = [...files.values()];
+  const total = list.reduce((sum, f) => sum + f.bytes, 0);
+  const wasm = list.find((f) => f.name === 'index.wasm');
+  report.figure('first visit transfer until the title is up',
+    `${(total / 1000).toFixed(0)} KB (${list.filter((f) => f.bytes > 2000).map((f) => `${f.name} ${(f.bytes / 1000).toFixed(0)} KB ${f.coding}`).join(', ')}; target 900 KB or less)`);
+  report.figure('tap on the link to the title up at 1.6 Mbit/s, 150 ms',
+    up ? `${((up - at) / 1000).toFixed(2)} s (target 2 s or less)` : 'never');
+  report.check('the first visit comes compressed and under 900 KB', up && total <= 900e3 && wasm && wasm.coding !== 'none',
+    `${(total / 1000).toFixed(0)} KB, the program ${wasm ? wasm.coding : 'not loaded'}`);
+  await context.close();
+}
+
+// A slow phone: the page's main thread slowed 4x and 6x (CDP CPU throttling; a
+// mid-range phone's core against this machine's) at a phone's pixel ratio.
+// Printed for each: START to play, the frames while the stage loads, and in
+// play the frame rate and the game's own work per frame (its frame callback).
+async function slowPhone(browser, server, report) {
+  for (const rate of [1, 4, 6]) {
+    const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 2.625 });
+    await context.addInitScript(() => {
+      // Every frame callback's own time, and the frames' start times.
+      window.qvFrames = { starts: [], work: [] };
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => raf((t) => {
+        const t0 = performance.now();
+        window.qvFrames.starts.push(t0);
+        cb(t);
+        window.qvFrames.work.push(performance.now() - t0);
+      });
+      window.qvMarks = { touch: 0, play: 0, ingame: 0 };
+      document.addEventListener('touchstart', () => { window.qvMarks.touch = performance.now(); }, true);
+      const log = console.log;
+      console.log = function (...a) {
+        const text = String(a[0]);
+        if (!window.qvMarks.play && window.qvMarks.touch && /play starts/.test(text)) window.qvMarks.play = performance.now();
+        return log.apply(this, a);
+      };
+    });
+    const page = await context.newPage();
+    const log = new PageLog(page);
+    const finger = await Finger.on(page);
+    const cdp = await context.newCDPSession(page);
+    try {
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      await page.goto(server.url + '?trace=1');
+      await titleUp(log);
+      await sleep(500);
+      const tapAt = Date.now();
+      await finger.tap(...START);
+      await log.waitFor(/play starts/, 60000, tapAt);
+      await log.waitFor(/view entered MainGame/, 20000, tapAt);
+      await sleep(1000);
+      const playFrom = await page.evaluate(() => window.qvFrames.starts.length);
+      await sleep(3000);
+      const f = await page.evaluate(() => ({ ...window.qvFrames, marks: window.qvMarks }));
+      const median = (a) => { const b = [...a].sort((x, y) => x - y); return b.length ? b[Math.floor(b.length / 2)] : 0; };
+      const loading = [];
+      for (let i = 1; i < f.starts.length; i++) {
+        if (f.starts[i] > f.marks.touch && f.starts[i] <= f.marks.play) loading.push(f.starts[i] - f.starts[i - 1]);
+      }
+      const play = f.starts.slice(playFrom);
+      const playFps = play.length > 1 ? ((play.length - 1) * 1000) / (play[play.length - 1] - play[0]) : 0;
+      const loadFps = loading.length ? (loading.length * 1000) / loading.reduce((a, b) => a + b, 0) : 0;
+      report.figure(`CPU ${rate}x, pixel ratio 2.625`,
+        `START to play ${((f.marks.play - f.marks.touch) / 1000).toFixed(2)} s; loading ${loadFps.toFixed(1)} fps, longest frame ` +
+        `${Math.max(0, ...loading).toFixed(0)} ms, ${loading.filter((d) => d > 50).length} of ${loading.length} frames over 50 ms; ` +
+        `play ${playFps.toFixed(1)} fps, game's own work ${median(f.work.slice(playFrom)).toFixed(1)} ms a frame (median)`);
+    } catch (e) {
+      report.figure(`CPU ${rate}x, pixel ratio 2.625`, `not measured: ${e.message}`);
+    }
+    await context.close();
+  }
+}
+
 // Without IndexedDB the failure is logged and the title still comes up.
 async function storageFailure(browser, server, report) {
   const context = await browser.newContext(PHONE);
@@ -411,7 +513,7 @@ async function pixelRatio(browser, server, report) {
   const browser = await launch();
   console.log(`chromium ${browser.version()}, site ${site}`);
   const only = arg('--only', '');
-  const groups = [refusedOptions, storageFailure, pixelRatio, desktopAndHiddenTab, realHides, playAndKeepRecord]
+  const groups = [refusedOptions, storageFailure, pixelRatio, firstVisit, desktopAndHiddenTab, realHides, slowPhone, playAndKeepRecord]
     .filter((g) => !only || only.split(',').includes(g.name));
   for (const group of groups) {
     const server = await serve(site, port);
