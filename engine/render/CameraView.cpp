@@ -7,7 +7,7 @@
 namespace qv {
 
 CameraView CameraView::make(Vec3 position, Quat rotation, float fieldOfView, float nearClip,
-                            float farClip, float aspect) {
+                            float farClip, float aspect, Vec2 shift) {
     CameraView v;
     v.position = position;
     v.rotation = glm::normalize(rotation);
@@ -15,11 +15,18 @@ CameraView CameraView::make(Vec3 position, Quat rotation, float fieldOfView, flo
     v.nearClip = std::max(nearClip, 1e-4f);
     v.farClip = std::max(farClip, v.nearClip * 1.001f);
     v.aspect = aspect > 0.0f ? aspect : 1.0f;
+    v.shift = shift;
 
     Mat4 pose = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(v.rotation);
     Mat4 flipZ = glm::scale(Mat4(1.0f), Vec3(1, 1, -1));
     v.view = flipZ * glm::inverse(pose);
     v.projection = glm::perspective(v.fieldOfView * kDeg2Rad, v.aspect, v.nearClip, v.farClip);
+    // The off-centre frustum: every point moves by the same share of the
+    // screen, whatever its depth (clip x' = x - shift.x * w).
+    Mat4 slide(1.0f);
+    slide[3][0] = -shift.x;
+    slide[3][1] = -shift.y;
+    v.projection = slide * v.projection;
     v.viewProjection = v.projection * v.view;
     return v;
 }

@@ -19,8 +19,14 @@ struct CameraView {
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float aspect = 1.0f; // width / height
+    // Lens shift: the picture's window slid by this much, in half-screens
+    // (y up), so that what lies straight ahead shows off the centre: (0, 0.3)
+    // shows it 0.3 half-heights below the middle.
+    Vec2 shift{0, 0};
     // The camera's subject, for materials that fade when they block it.
     std::optional<Vec3> focus;
+    // Where the subject is heading, for materials that open a window onto it.
+    std::optional<Vec3> ahead;
 
     Mat4 view;           // world -> eye
     Mat4 projection;     // eye -> clip
@@ -28,7 +34,7 @@ struct CameraView {
 
     // Fills the matrices from the pose and lens settings.
     static CameraView make(Vec3 position, Quat rotation, float fieldOfView, float nearClip,
-                           float farClip, float aspect);
+                           float farClip, float aspect, Vec2 shift = Vec2(0));
 
     Vec3 forward() const { return rotation * Vec3(0, 0, 1); }
 

@@ -63,7 +63,8 @@ bool RenderSystem::buildFrame(RenderFrame& frame, float aspect) const {
         // A fade that cannot reach the mesh would only cost its pixels the
         // early depth test.
         ViewFade& fade = frame.meshes.back().material.viewFade;
-        if (fade.enabled && !fade.reaches(center, radius, eye, frame.camera.focus))
+        if (fade.enabled &&
+            !fade.reaches(center, radius, eye, frame.camera.focus, frame.camera.ahead))
             fade.enabled = false;
     }
     for (LineRenderer* l : world_->findObjectsOfType<LineRenderer>()) {

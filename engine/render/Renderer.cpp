@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace qv {
@@ -78,6 +79,7 @@ uniform vec3 uFogColor;
 #ifdef VIEW_FADE
 uniform vec4 uFadeZones; // near the camera, around the sight line, near the focus, 1 / softness
 uniform vec4 uFocus;     // xyz, w: 1 when the camera has a focus
+uniform vec4 uAhead;     // xyz: the camera's ahead point, w: the zone around its sight line (0: off)
 // The ordered 4 x 4 dither: which share of the pixels a given opacity keeps.
 const float kDither[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
                                     3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
@@ -88,6 +90,11 @@ float viewOpacity() {
         float t = clamp(dot(vWorld - uEye, ab) / max(dot(ab, ab), 1e-6), 0.0, 1.0);
         if (uFadeZones.y > 0.0) d = min(d, length(vWorld - (uEye + ab * t)) - uFadeZones.y);
         if (uFadeZones.z > 0.0) d = min(d, length(vWorld - uFocus.xyz) - uFadeZones.z);
+    }
+    if (uAhead.w > 0.0) {
+        vec3 ab = uAhead.xyz - uEye;
+        float t = clamp(dot(vWorld - uEye, ab) / max(dot(ab, ab), 1e-6), 0.0, 1.0);
+        d = min(d, length(vWorld - (uEye + ab * t)) - uAhead.w);
     }
     return clamp(d * uFadeZones.w, 0.0, 1.0);
 }
@@ -237,11 +244,12 @@ struct Renderer::Impl {
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProjection, baseColor, emission, ambient, toSun, sunColor, lit, eye, fog,
-            fogColor, fadeZones, focus;
+            fogColor, fadeZones, focus, ahead;
     };
     MeshProgram plainMesh, fadedMesh;
     MeshProgram plainFaceted, fadedFaceted;  // lit at the corners (see kMeshVertex)
     const MeshProgram* activeMesh = nullptr; // in use
+    std::optional<Vec3> frameAhead;          // the camera's ahead point this frame
     GLuint skyProgram = 0, overlayProgram = 0;
     struct {
         GLint inverseViewProjection, eye, top, horizon, bottom, exponent, toSun, sun, sunCos;
@@ -366,6 +374,7 @@ bool Renderer::Impl::buildMeshProgram(MeshProgram& p, const char* defines, std::
     p.fogColor = u("uFogColor");
     p.fadeZones = u("uFadeZones");
     p.focus = u("uFocus");
+    p.ahead = u("uAhead");
     return true;
 }
 
@@ -568,6 +577,7 @@ void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
                      s.fog.enabled ? 1.0f : 0.0f);
         gl.Uniform3f(p->fogColor, s.fog.color.r, s.fog.color.g, s.fog.color.b);
     }
+    frameAhead = c.ahead;
     Vec3 f = c.focus.value_or(Vec3(0));
     for (const MeshProgram* p : {&fadedFaceted, &fadedMesh}) {
         gl.UseProgram(p->id);
@@ -612,6 +622,11 @@ void Renderer::Impl::drawBatch(const Batch& b) {
         const ViewFade& f = m.viewFade;
         gl.Uniform4f(p.fadeZones, f.nearCamera, f.aroundSight, f.nearFocus,
                      1.0f / std::max(f.softness, 1e-3f));
+        const std::optional<Vec3>& ahead = frameAhead;
+        if (ahead && f.aroundAhead > 0.0f)
+            gl.Uniform4f(p.ahead, ahead->x, ahead->y, ahead->z, f.aroundAhead);
+        else
+            gl.Uniform4f(p.ahead, 0, 0, 0, 0);
     } else {
         useMesh(faceted ? plainFaceted : plainMesh);
     }

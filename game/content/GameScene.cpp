@@ -9,6 +9,7 @@
 #include "game/content/hazards/SpeedLineTemplate.h"
 #include "game/content/ui/TitleLogoModel.h"
 #include "game/flow/MainCtrl.h"
+#include "game/player/CameraLens.h"
 #include "game/race/RunRecorder.h"
 #include "game/services/analytics/AdjustManager.h"
 #include "game/services/analytics/FacebookCtrl.h"
@@ -26,6 +27,8 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     qv::GameObject& camera = world.createObject("Main Camera");
     // The eye the renderer draws through; far enough to see the horizon's hills.
     camera.addComponent<qv::Camera>().farClip = 1500.0f;
+    // The lens: the title's plain one, the runner's wide, shifted one in play.
+    camera.addComponent<CameraLens>();
     // The runner's camera writes the direction it travels here; a shock shakes it.
     camera.addComponent<CameraCtrl>().mainCamera = &camera;
     camera.transform().setPosition(qv::Vec3(0, 5, -10));

@@ -855,7 +855,10 @@ void PlayerCtrl::CameraCalcInit() {
     qv::Transform& camera = main->mainCamera->transform();
     camera.setPosition(p);
     // No runner to keep in sight yet: only steel right at the lens fades.
-    if (auto* lens = main->mainCamera->getComponent<qv::Camera>()) lens->clearFocus();
+    if (auto* lens = main->mainCamera->getComponent<qv::Camera>()) {
+        lens->clearFocus();
+        lens->clearAhead();
+    }
     posHumanDelay = (anchorOf(*nt, 1) + anchorOf(*nt, 4)) * 0.5f;
     camera.lookAt(posHumanDelay);
 }
@@ -899,6 +902,13 @@ void PlayerCtrl::CameraCalc() {
             lens->setFocus(root);
         else
             lens->clearFocus();
+        // Where the runner is heading on its own cable: the runner's body
+        // opens a window onto it (nothing while falling or on the title).
+        CableCtrl* own = cableOf(g.tower, moveActiveCableIndex);
+        if (playerModel && !dropFlg && !main->isTitle && own)
+            lens->setAhead(own->calcCablePos(g.percent));
+        else
+            lens->clearAhead();
     }
 
     posBufCamera2D =

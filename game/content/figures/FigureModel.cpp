@@ -515,6 +515,13 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
         // Steps aside within about a unit of the camera and of the runner
         // (the camera's focus), so it never hides the way ahead.
         material.viewFade = qv::ViewFade{true, 1.0f, 0.0f, 1.0f, 0.4f};
+    } else if (look == FigureLook::Runner) {
+        // Seen from just behind, the runner's own body would hide the cable
+        // it runs to: a small window opens through it along the sight line
+        // to the point ahead (the camera's ahead point).
+        material.viewFade.enabled = true;
+        material.viewFade.softness = 0.03f;
+        material.viewFade.aroundAhead = 0.035f;
     }
     qv::GameObject& figure = parent.createChild("woman_farm");
     // The body plan is drawn up at full size and shrunk as a whole, soles kept

@@ -1,4 +1,6 @@
 #include "engine/render/CameraView.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +48,62 @@ TEST(CameraView, AFaceTowardTheCameraIsClockwiseOnScreen) {
          sc = v.worldToScreen(c, w, h);
     float signedArea = (sb.x - sa.x) * (sc.y - sa.y) - (sc.x - sa.x) * (sb.y - sa.y);
     EXPECT_LT(signedArea, 0.0f); // negative in y-up screen space: clockwise
+}
+
+// The lens decides only what part of the view reaches the picture: the pose
+// stays, a tall screen keeps the horizontal angle of the reference shape, a
+// shift moves every point by the same share of the screen, and a focus that
+// would leave its box slides the picture just far enough.
+TEST(CameraLens, KeepsTheWidthShiftsThePictureAndKeepsTheFocusInItsBox) {
+    World world;
+    GameObject& object = world.createObject("eye");
+    Camera& cam = object.addComponent<Camera>();
+    cam.fieldOfView = 70;
+    cam.keepWidthBelow = 9.0f / 16.0f;
+    auto halfWidth = [&](float aspect) {
+        return std::tan(cam.verticalFieldOfView(aspect) * 0.5f * kDeg2Rad) * aspect;
+    };
+    EXPECT_FLOAT_EQ(cam.verticalFieldOfView(16.0f / 9.0f), 70.0f);
+    EXPECT_FLOAT_EQ(cam.verticalFieldOfView(9.0f / 16.0f), 70.0f);
+    EXPECT_GT(cam.verticalFieldOfView(1080.0f / 2400.0f), 80.0f);
+    EXPECT_NEAR(halfWidth(1080.0f / 2400.0f), halfWidth(9.0f / 16.0f), 1e-4f);
+    EXPECT_NEAR(halfWidth(9.0f / 21.0f), halfWidth(9.0f / 16.0f), 1e-4f);
+
+    const float w = 540, h = 960;
+    const Vec3 ahead(0, 0, 10), up(0, 3, 10);
+    Vec3 plainAhead = cam.view(w / h).worldToScreen(ahead, w, h);
+    Vec3 plainUp = cam.view(w / h).worldToScreen(up, w, h);
+    cam.lensShift = Vec2(0, 0.25f);
+    CameraView shifted = cam.view(w / h);
+    EXPECT_NEAR(shifted.worldToScreen(ahead, w, h).y, plainAhead.y - 0.25f * h / 2, 0.01f);
+    EXPECT_NEAR(shifted.worldToScreen(up, w, h).y, plainUp.y - 0.25f * h / 2, 0.01f);
+    EXPECT_NEAR(shifted.worldToScreen(ahead, w, h).z, plainAhead.z, 1e-6f) << "depth stays";
+    EXPECT_EQ(shifted.position, Vec3(0));
+    EXPECT_EQ(shifted.forward(), Vec3(0, 0, 1));
+
+    struct Case {
+        const char* what;
+        Vec3 focus;
+        float wantX, wantY; // half-screens from the middle where the focus shows
+    } cases[] = {
+        {"inside the box: only the fixed shift", Vec3(0, 0, 10), 0.0f, -0.25f},
+        {"right of the box: held at its right edge", Vec3(8, 0, 10), 0.6f, -0.25f},
+        {"left of the box", Vec3(-8, 0, 10), -0.6f, -0.25f},
+        {"above the box", Vec3(0, 9, 10), 0.0f, 0.55f},
+        {"below and right", Vec3(6, -9, 10), 0.6f, -0.75f},
+    };
+    cam.keepFocusIn = Camera::Box{-0.6f, 0.6f, -0.75f, 0.55f};
+    cam.maxShift = 3.0f;
+    for (const Case& c : cases) {
+        cam.setFocus(c.focus);
+        Vec3 s = cam.view(w / h).worldToScreen(c.focus, w, h);
+        EXPECT_NEAR(s.x / (w / 2) - 1, c.wantX, 1e-3f) << c.what;
+        EXPECT_NEAR(s.y / (h / 2) - 1, c.wantY, 1e-3f) << c.what;
+    }
+    // The slide has a limit; a focus behind the camera does not move the picture.
+    cam.maxShift = 0.5f;
+    cam.setFocus(Vec3(40, 0, 10));
+    EXPECT_NEAR(cam.view(w / h).shift.x, 0.5f, 1e-5f);
+    cam.setFocus(Vec3(40, 0, -10));
+    EXPECT_EQ(cam.view(w / h).shift, Vec2(0, 0.25f));
 }

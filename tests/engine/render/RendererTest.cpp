@@ -164,8 +164,9 @@ TEST_P(RendererTest, BlendedMeshesAndLinesDrawOverWhatIsBehind) {
 
 // A faded material drops a dithered share of its pixels: the red wall behind
 // shows through where a green plate comes near the camera or stands between
-// the camera and its focus, and the plate is whole where it is clear of both.
-TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocus) {
+// the camera and its focus or its ahead point, and the plate is whole where it
+// is clear of all three.
+TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocusOrTheAheadPoint) {
     box(Vec3(0, 0, 20), Color{1, 0, 0, 1}, true, Vec3(40, 40, 1));
     GameObject& plate = box(Vec3(0, 0, 5), Color{0, 1, 0, 1}, true, Vec3(1.2f, 1.2f, 0.05f));
     Material& m = plate.getComponent<MeshRenderer>()->material;
@@ -177,6 +178,8 @@ TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocus) {
         float z, nearCamera, aroundSight;
         std::optional<Vec3> focus;
         float greenShare; // of the plate's pixels
+        std::optional<Vec3> ahead = std::nullopt;
+        float aroundAhead = 0.0f;
     } cases[] = {
         {"inside the near zone", 1.6f, 3.0f, 0.0f, std::nullopt, 0.0f},
         {"past the near zone's ramp", 5.0f, 3.0f, 0.0f, std::nullopt, 1.0f},
@@ -184,11 +187,20 @@ TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocus) {
         {"on the sight line to the focus", 5.0f, 0.0f, 0.5f, Vec3(0, 0, 10), 0.0f},
         {"on the sight line, no focus", 5.0f, 0.0f, 0.5f, std::nullopt, 1.0f},
         {"beyond the focus", 14.0f, 0.0f, 0.5f, Vec3(0, 0, 10), 1.0f},
+        {"on the sight line to the ahead point", 5.0f, 0.0f, 0.0f, std::nullopt, 0.0f,
+         Vec3(0, 0, 10), 0.5f},
+        {"an ahead zone, no ahead point", 5.0f, 0.0f, 0.0f, std::nullopt, 1.0f, std::nullopt, 0.5f},
+        {"an ahead point, no ahead zone", 5.0f, 0.0f, 0.0f, std::nullopt, 1.0f, Vec3(0, 0, 10)},
     };
     for (const Case& c : cases) {
         plate.transform().setPosition(Vec3(0, 0, c.z));
         m.viewFade.nearCamera = c.nearCamera;
         m.viewFade.aroundSight = c.aroundSight;
+        m.viewFade.aroundAhead = c.aroundAhead;
+        if (c.ahead)
+            camera->setAhead(*c.ahead);
+        else
+            camera->clearAhead();
         if (c.focus)
             camera->setFocus(*c.focus);
         else
@@ -207,7 +219,8 @@ TEST_P(RendererTest, ViewFadeThinsOutNearTheCameraAndOnTheWayToTheFocus) {
             }
         EXPECT_EQ(green + red, 64) << c.what;
         EXPECT_NEAR(green / 64.0f, c.greenShare, 0.13f) << c.what;
-        EXPECT_NEAR(m.viewFade.opacity(Vec3(0, 0, c.z), Vec3(0), c.focus), c.greenShare, 0.13f)
+        EXPECT_NEAR(m.viewFade.opacity(Vec3(0, 0, c.z), Vec3(0), c.focus, c.ahead), c.greenShare,
+                    0.13f)
             << c.what;
     }
 }
