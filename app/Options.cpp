@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/NumberText.h"
+#include "game/ui/UIManager.h"
 
 #include <cerrno>
 #include <cmath>
@@ -40,7 +41,7 @@ const char* optionsUsage() {
            "4096x4096)\n"
            "  --window WxH          window size (default 540x960)\n"
            "  --fullscreen          fullscreen window\n"
-           "  --stage N             after start-up, start stage N as its stage button does\n"
+           "  --stage N             after start-up, start stage N (1-3) as its button does\n"
            "  --demo                the engine demo scene\n"
            "  --help                this text\n";
 }
@@ -125,6 +126,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             int n;
             if (!parseWholeNumber(v, n) || n < 1 || n > 10) {
                 error = fmt::format("--stage '{}': expected a stage button number from 1 to 10", v);
+                return false;
+            }
+            // As the stage-select view: the buttons after these are "coming soon".
+            if (n > UIManager::kSelectableStages) {
+                error =
+                    fmt::format("--stage '{}': stage button {} cannot be pressed yet (buttons 1 "
+                                "to {} can)",
+                                v, n, UIManager::kSelectableStages);
                 return false;
             }
             o.stage = n;

@@ -30,6 +30,24 @@ std::string percentDecoded(std::string_view s) {
 
 } // namespace
 
+std::string pageRefusal(const std::string& error) {
+    for (const char* key : {"stage", "seed"}) {
+        const std::string option = fmt::format("--{}", key);
+        // "--stage '0': ..." names the value the page address gave.
+        const std::string quoted = option + " '";
+        if (error.rfind(quoted, 0) == 0) {
+            const size_t end = error.find("':", quoted.size());
+            if (end != std::string::npos)
+                return fmt::format("?{}={}{}", key,
+                                   error.substr(quoted.size(), end - quoted.size()),
+                                   error.substr(end + 1));
+        }
+        if (error == fmt::format("option {} needs a value", option))
+            return fmt::format("?{} needs a value (?{}=N)", key, key);
+    }
+    return error;
+}
+
 bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args,
                         std::string& error) {
     if (!query.empty() && query.front() == '?') query.remove_prefix(1);
@@ -49,12 +67,12 @@ bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args,
             if (!hasValue || value == "1") {
                 args.emplace_back("--trace");
             } else if (value != "0") {
-                error = fmt::format("trace='{}': expected trace=1 or trace=0", value);
+                error = fmt::format("?trace={}: expected ?trace=1 or ?trace=0", value);
                 return false;
             }
         } else {
-            error = fmt::format("unknown option '{}' in the page address (it takes stage, seed "
-                                "and trace)",
+            error = fmt::format("?{} is not an option of the page address (it takes ?stage=N, "
+                                "?seed=N and ?trace=1)",
                                 key);
             return false;
         }

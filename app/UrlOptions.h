@@ -10,4 +10,10 @@
 #include <vector>
 
 // false with a message for keys the page does not take and bad trace values.
+// The messages name the address's keys (?trace=yes, ?headless).
 bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args, std::string& error);
+
+// A refusal of the option parser as the page says it: the command-line option
+// the address became is named as the address's key ("--stage '0': ..." becomes
+// "?stage=0: ..."). Other messages are returned as they are.
+std::string pageRefusal(const std::string& error);

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     char* query = emscripten_run_script_string("location.search");
     if (!argumentsFromQuery(query ? query : "", args, error) ||
         !parseOptions(args, options, error)) {
+        error = pageRefusal(error);
         std::cerr << "quorvane: " << error << '\n';
         refuseOnPage(error);
         return 2;

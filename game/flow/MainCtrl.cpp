@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kSelectableStages = 3;
+constexpr int kSelectableStages = UIManager::kSelectableStages;
 
 } // namespace
 

@@ -830,6 +830,7 @@ void PlayerCtrl::jumpToExec(int moveJumpToCableIndex, float jumpSpeed, bool cabl
                 if (auto* anim = human->getComponent<qv::Animator>()) anim->setTrigger("reset");
             world().log().tracef("landed on slot {} at distance {:.3f}", moveActiveCableIndex,
                                  posDistance);
+            if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->Vibrate(20);
         },
         qv::Ease::Linear);
 }

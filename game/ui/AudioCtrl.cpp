@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/ui/StoreToggle.h"
 
@@ -21,6 +22,12 @@ void AudioCtrl::PlaySE(SEType type) {
     if (!soundOn || !source || index >= audioClips.size()) return;
     source->setClip(audioClips[index]);
     source->play();
+    // A phone buzzes with the effect: a tick for a jump, longer for a hit.
+    Vibrate(type == Jump ? 12 : type == HitLightning ? 70 : 110);
+}
+
+void AudioCtrl::Vibrate(int milliseconds) {
+    if (soundOn) qv::BrowserPage::vibrate(milliseconds);
 }
 
 void AudioCtrl::StopSE() {

@@ -34,7 +34,11 @@ public:
 
     void start() override;
 
+    // Also vibrates a phone (Vibrate) with the effect.
     void PlaySE(SEType type);
+    // A short vibration where the device has one, while sound is on (the
+    // sound switch is the one switch for both).
+    void Vibrate(int milliseconds);
     void StopSE();
     // Off also silences the effect still sounding.
     void setSoundOn(bool on);

@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/World.h"
+#include "engine/platform/BrowserPage.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiPopup.h"
@@ -58,6 +59,8 @@ std::string UIManager::currentNode() const {
 // ---- Buttons
 
 void UIManager::PushStartButton() {
+    // In a phone's browser tab the game takes the whole screen from here on.
+    qv::BrowserPage::requestFullscreen();
     world().bus().send<GameStart>();
 }
 

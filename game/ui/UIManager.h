@@ -36,6 +36,8 @@ public:
     static inline qv::Ref<UIManager> instance;
     // The stage-select view's buttons, labelled 1 to kStageButtons.
     static constexpr int kStageButtons = 10;
+    // The stage buttons that can be pressed at all (those after them are "comming soon").
+    static constexpr int kSelectableStages = 3;
 
     qv::Ref<qv::UiPopup> m_dialog; // the dialog fetched by the last ShowDialog
     std::string dialogName;

@@ -44,6 +44,8 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         {"--window", "0x0"},
         {"--stage", "0"},
         {"--stage", "11"},
+        {"--stage", "4"}, // buttons 4 to 10 cannot be pressed yet
+        {"--stage", "10"},
         {"--log", ""},
         {"--script"},
         {"--replay"},

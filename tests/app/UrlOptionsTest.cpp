@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct QueryCase {
@@ -61,6 +63,7 @@ TEST(UrlOptions, RefusesBadOrMissingValuesAndOtherOptions) {
     const BadQuery cases[] = {
         {"?stage=0", "--stage '0'"},
         {"?stage=11", "--stage '11'"},
+        {"?stage=4", "stage button 4 cannot be pressed"},
         {"?stage=two", "--stage 'two'"},
         {"?stage", "--stage needs a value"},
         {"?stage=", "--stage ''"},
@@ -78,5 +81,25 @@ TEST(UrlOptions, RefusesBadOrMissingValuesAndOtherOptions) {
         std::string error;
         EXPECT_FALSE(optionsOfQuery(c.query, o, error)) << c.query;
         EXPECT_NE(error.find(c.messagePart), std::string::npos) << c.query << " -> " << error;
+    }
+}
+
+// The page names what its address said, not the command-line option it became.
+TEST(UrlOptions, RefusalsOnThePageNameTheAddressKeys) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"?stage=0", "?stage=0: expected a stage button number from 1 to 10"},
+        {"?stage=7", "?stage=7: stage button 7 cannot be pressed yet (buttons 1 to 3 can)"},
+        {"?stage", "?stage needs a value (?stage=N)"},
+        {"?seed=", "?seed=: expected a whole number"},
+        {"?trace=yes", "?trace=yes: expected ?trace=1 or ?trace=0"},
+        {"?data-dir=/tmp", "?data-dir is not an option of the page address"},
+    };
+    for (const auto& [query, says] : cases) {
+        Options o;
+        std::string error;
+        ASSERT_FALSE(optionsOfQuery(query, o, error)) << query;
+        const std::string shown = pageRefusal(error);
+        EXPECT_EQ(shown.rfind(says, 0), 0u) << query << " -> " << shown;
+        EXPECT_EQ(shown.find("--"), std::string::npos) << query << " -> " << shown;
     }
 }

@@ -52,7 +52,12 @@ function pageClock() {
     });
     return node;
   };
-  window.qvMarks = { touchStarts: [], touchEnds: [], playStarts: [] };
+  window.qvMarks = { touchStarts: [], touchEnds: [], playStarts: [], vibrations: [], fullscreen: 0 };
+  // The phone's motor and the whole screen, as the game asks for them.
+  Object.defineProperty(Navigator.prototype, 'vibrate', {
+    configurable: true, value: (ms) => { window.qvMarks.vibrations.push(ms); return true; },
+  });
+  Element.prototype.requestFullscreen = function () { window.qvMarks.fullscreen++; return Promise.resolve(); };
   document.addEventListener('touchstart', () => window.qvMarks.touchStarts.push(performance.now()), true);
   document.addEventListener('touchend', () => window.qvMarks.touchEnds.push(performance.now()), true);
   const log = console.log;
@@ -136,12 +141,13 @@ async function titleUp(log, since = 0) {
 // The address options are refused before anything starts, on the page and in the console.
 async function refusedOptions(browser, server, report) {
   const cases = [
-    ['?stage=0', "--stage '0'"],
-    ['?stage=eleven', "--stage 'eleven'"],
-    ['?stage', '--stage needs a value'],
-    ['?seed=', "--seed ''"],
-    ['?trace=yes', "trace='yes'"],
-    ['?data-dir=/tmp', "unknown option 'data-dir'"],
+    ['?stage=0', '?stage=0: expected a stage button number'],
+    ['?stage=eleven', '?stage=eleven: expected'],
+    ['?stage=4', '?stage=4: stage button 4 cannot be pressed yet'],
+    ['?stage', '?stage needs a value'],
+    ['?seed=', '?seed=: expected a whole number'],
+    ['?trace=yes', '?trace=yes: expected ?trace=1'],
+    ['?data-dir=/tmp', '?data-dir is not an option of the page address'],
   ];
   const context = await browser.newContext(PHONE);
   for (const [query, says] of cases) {
@@ -199,6 +205,7 @@ async function playAndKeepRecord(browser, server, report) {
   report.check('play starts', !!play, play.text);
   // The title plays behind the menu too: the stage's start is the first after the tap.
   const marks = await page.evaluate(() => window.qvMarks);
+  report.check('START asks for the whole screen in a browser tab', marks.fullscreen === 1, `${marks.fullscreen} requests`);
   const tapInPage = marks.touchStarts[marks.touchStarts.length - 1];
   const started = marks.playStarts.find((t) => t > tapInPage);
   report.figure('START tap to play (in page)', `${((started - tapInPage) / 1000).toFixed(2)} s (target 1.5 s or less)`);
@@ -216,6 +223,8 @@ async function playAndKeepRecord(browser, server, report) {
   await sleep(600);
   const whoosh = await page.evaluate(() => window.qvSound.loudest);
   report.check('the jump sounds', whoosh > 0.05, `loudest sample ${whoosh.toFixed(3)} after the swipe`);
+  const buzz = await page.evaluate(() => window.qvMarks.vibrations);
+  report.check('the jump and the landing vibrate the phone', buzz.includes(12) && buzz.includes(20), `vibrations ${JSON.stringify(buzz)} ms`);
   const fps = await page.evaluate(framesPerSecond, 10000);
   report.figure('frames per second over 10 s of play (in page)', `${fps.toFixed(1)} (target 55 or more)`);
   if (shots) await page.screenshot({ path: path.join(shots, 'web-play.png') });
