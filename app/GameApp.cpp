@@ -11,6 +11,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/content/GameContent.h"
 #include "game/flow/SceneNames.h"
+#include "game/flow/TraceLines.h"
 #include "game/race/ReplayPlayer.h"
 #include "game/services/devtools/DevelopmentStage.h"
 
@@ -254,7 +255,7 @@ int playFrames(qv::World& world, const Options& o, qv::SdlPlatform* platform, Sc
     };
     runplatform::runFrames(frame, headless);
     if (exitCode != 0) return exitCode;
-    world.log().tracef("run ended by {}", endedBy);
+    world.log().tracef("{} {}", kLineRunEndedBy, endedBy);
     return 0;
 }
 

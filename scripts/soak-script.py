@@ -28,7 +28,7 @@ STAGE_SELECT = (0.5, 0.766)  # title menu
 HELP = (0.5, 0.873)
 SOUND = (0.807, 0.065)  # title, top right: the sound switch, kept in the records file
 STAGE_BUTTONS = {1: (0.27, 0.29), 2: (0.71, 0.29), 3: (0.27, 0.43)}  # stage select grid
-PLAY_STARTS = "view entered MainGame"  # trace lines
+PLAY_STARTS = "view entered MainGame"  # trace lines, named in engine/core/TraceLines.h
 TITLE_UP = "view entered Title"
 
 

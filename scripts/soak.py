@@ -36,6 +36,7 @@ RECORDS = "records.txt"
 SEED_TIME = 1800.0
 WARM_UP = 0.05  # share of the game time before the first memory sample that counts
 
+# The game's log lines read here are named in engine/core/TraceLines.h and game/flow/TraceLines.h.
 TRACE_LINE = re.compile(r"^(\d+) (\d+\.\d+) (\w+): (.*)$")
 # A number that is not finite, as fmt and printf write one.
 NON_FINITE = re.compile(r"(?<![A-Za-z])[-+]?(nan|inf)(inity)?(?![A-Za-z])", re.IGNORECASE)

@@ -72,6 +72,7 @@ def measure(spec):
         log = os.path.join(d, "log.txt")
         run(d, 120, log)
         text = open(log, encoding="utf-8").read()
+        # The line is named in engine/core/TraceLines.h (kLineMessage).
         m = re.search(r"^\d+ ([0-9.]+) trace: message LoadEnd", text, re.M)
         if not m:
             raise SystemExit(f"{spec}: play never started within 120 s of game time")

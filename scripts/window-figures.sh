@@ -23,7 +23,8 @@
 # button to "play starts"; play is measured from one second after that (the
 # in-game view has come up) to the end of the run. A frame whose own work
 # overran 1/60 s logs a "slow frame" line. Peak memory is the
-# process's maximum resident set, from /usr/bin/time.
+# process's maximum resident set, from /usr/bin/time. The lines read here are named in
+# engine/core/TraceLines.h and game/flow/TraceLines.h.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

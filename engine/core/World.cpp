@@ -1,5 +1,7 @@
 #include "engine/core/World.h"
 
+#include "engine/core/TraceLines.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -8,9 +10,9 @@ World::World() {
     bus_.setSendObserver([this](const std::string& type, std::optional<int> value) {
         if (!log_.traceEnabled()) return;
         if (value)
-            log_.tracef("message {} {}", type, *value);
+            log_.tracef("{} {} {}", kLineMessage, type, *value);
         else
-            log_.tracef("message {}", type);
+            log_.tracef("{} {}", kLineMessage, type);
     });
 }
 
@@ -350,7 +352,7 @@ void World::runStarts() {
 void World::setApplicationPaused(bool paused) {
     if (paused == appPaused_) return;
     appPaused_ = paused;
-    log_.tracef("application {}", paused ? "paused" : "resumed");
+    log_.trace(paused ? kLineApplicationPaused : kLineApplicationResumed);
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
         if (c && c->enabledCalled_ && !c->destroyRequested_) c->onApplicationPause(paused);

@@ -1,5 +1,7 @@
 #include "engine/platform/BrowserStorage.h"
 
+#include "engine/core/TraceLines.h"
+
 #include <iostream>
 
 #ifdef __EMSCRIPTEN__
@@ -140,8 +142,8 @@ void BrowserStorage::loaded(int failed) {
     State& s = state();
     s.mounted = failed != 2;
     if (failed)
-        tell("the browser's storage could not be read; records of this visit stay in memory "
-             "and may be lost");
+        tell(std::string(kLineStorageUnreadable) +
+             "; records of this visit stay in memory and may be lost");
     if (s.ready) s.ready();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/TraceLines.h"
 #include "engine/core/World.h"
 #include "engine/platform/BrowserStorage.h"
 #include "engine/platform/DriverAllocationScope.h"
@@ -309,8 +310,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     p->renderer_->setWarningSink([w = &world](const std::string& text) { w->log().warning(text); });
     world.system<RenderSystem>().setBackendAttached(true);
     p->updateSize();
-    world.log().infof("window: {}x{} pixels, {}, vsync {}", p->drawW_, p->drawH_, p->rendererInfo_,
-                      p->vsyncOn_ ? "on" : "off");
+    world.log().infof("{}: {}x{} pixels, {}, vsync {}", kLineWindow, p->drawW_, p->drawH_,
+                      p->rendererInfo_, p->vsyncOn_ ? "on" : "off");
     world.system<AudioSystem>().openDevice();
     p->lastCounter_ = SDL_GetPerformanceCounter();
     return p;
@@ -404,7 +405,7 @@ bool SdlPlatform::runFrame() {
     for (const std::string& path : rs.takeCaptureRequests()) {
         std::string error;
         if (renderer_->readPixels().writePng(path, error)) {
-            world_->log().infof("screen capture: {}", path);
+            world_->log().infof("{}: {}", kLineScreenCapture, path);
             BrowserStorage::save(); // in a browser, into its storage with the records
         } else {
             world_->log().errorf("screen capture failed: {}", error);
@@ -442,10 +443,10 @@ void SdlPlatform::traceDrawn(uint64_t frameStart) {
     // Waiting for the display's refresh is not work.
     const double spent = msSince(frameStart) - (vsyncOn_ ? timing_.present : 0.0);
     if (spent > budget)
-        world_->log().tracef("slow frame: {:.2f} ms; tick {:.2f}, prepare {:.2f}, draw {:.2f}, "
+        world_->log().tracef("{}: {:.2f} ms; tick {:.2f}, prepare {:.2f}, draw {:.2f}, "
                              "present {:.2f}",
-                             spent, timing_.events + timing_.tick, timing_.prepare, timing_.draw,
-                             timing_.present);
+                             kLineSlowFrame, spent, timing_.events + timing_.tick, timing_.prepare,
+                             timing_.draw, timing_.present);
     DrawnSums& d = drawn_;
     if (d.frames == 0) d.since = frameStart;
     ++d.frames;

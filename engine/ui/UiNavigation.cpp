@@ -1,5 +1,6 @@
 #include "engine/ui/UiNavigation.h"
 
+#include "engine/core/TraceLines.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiView.h"
@@ -56,7 +57,7 @@ bool UiNavigation::enter(const std::string& name) {
         world().log().warningf("ui: no navigation node named '{}'", name);
         return false;
     }
-    world().log().tracef("view entered {}", name);
+    world().log().tracef("{} {}", kLineViewEntered, name);
     current_ = name;
     enteredFrame_ = world().time().frameCount;
     upReported_ = false;

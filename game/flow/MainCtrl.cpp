@@ -8,6 +8,7 @@
 #include "game/flow/SceneNames.h"
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
+#include "game/flow/TraceLines.h"
 #include "game/race/GhostCtrl.h"
 #include "game/services/analytics/FacebookCtrl.h"
 #include "game/stage/StageCtrl.h"
@@ -128,7 +129,7 @@ void MainCtrl::OnReceive_Unpause() {
 }
 
 void MainCtrl::OnReceive_StageClear() {
-    world().log().info("OnReceive_StageClear called");
+    world().log().info(kLineStageClearCalled);
 }
 
 void MainCtrl::OnReceive_LoadTransitionFinish() {
@@ -338,7 +339,8 @@ void MainCtrl::setSelectButton() {
             button->SetButtonActiveDisplay(true, label);
             button->SetLabelText(label);
             button->SetTimeText(formatTime(*t));
-            world().log().tracef("stage button {} shows the best time {}", i + 1, formatTime(*t));
+            world().log().tracef("stage button {} {} {}", i + 1, kLineBestTimeShown,
+                                 formatTime(*t));
         } else {
             button->SetButtonActive(false);
             button->SetButtonActiveDisplay(true, label);

@@ -12,6 +12,7 @@
 #include "game/flow/MainCtrl.h"
 #include "game/flow/StateMachineCtrl.h"
 #include "game/flow/TimeFormat.h"
+#include "game/flow/TraceLines.h"
 #include "game/player/PlayerPrefabCtrl.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
@@ -446,7 +447,7 @@ bool PlayerCtrl::settleWait(MainCtrl& main, StageCtrl& stage) {
 
     main.inGameFlg = true;
     main.currentTime = 0.0f;
-    world().log().tracef("play starts: cables settled, summed part speed {:.3f}", sum);
+    world().log().tracef("{}: cables settled, summed part speed {:.3f}", kLinePlayStarts, sum);
     main.loadEnd();
     if (main.isTitle) {
         main.titleMove(1);
@@ -688,8 +689,8 @@ void PlayerCtrl::setShockEffects(bool on) {
 void PlayerCtrl::jumpToFlick(qv::Vec2 flickVector, float intervalTime) {
     if (CableCtrl* cable = cableOf(currentPowerTower, moveActiveCableIndex)) cable->cablesFix(true);
     float length = glm::length(flickVector);
-    world().log().infof("距離：{}", length);
-    world().log().infof("速度：{}", length / intervalTime);
+    world().log().infof("{}{}", kLineDistance, length);
+    world().log().infof("{}{}", kLineSpeed, length / intervalTime);
     world().log().infof("時間：{}", intervalTime);
     if (MainCtrl* main = MainCtrl::Instance(world()))
         if (main->flickGuide) main->flickGuide->setActive(false);
@@ -758,7 +759,7 @@ void PlayerCtrl::jumpToExec(int moveJumpToCableIndex, float jumpSpeed, bool cabl
         plan.forward;
     jump->jumpTime = plan.jumpTime;
     world().log().infof("自 {} {}", jump->jumpTime, jump->jumpTime);
-    world().log().tracef("jump from slot {} to slot {}: distance {:.3f} to {:.3f} in {:.3f} s",
+    world().log().tracef("{} {} to slot {}: distance {:.3f} to {:.3f} in {:.3f} s", kLineJump,
                          moveActiveCableIndex, moveJumpToCableIndex, jump->startbuf, jump->endbuf,
                          jump->jumpTime);
 
@@ -828,7 +829,7 @@ void PlayerCtrl::jumpToExec(int moveJumpToCableIndex, float jumpSpeed, bool cabl
             }
             if (human)
                 if (auto* anim = human->getComponent<qv::Animator>()) anim->setTrigger("reset");
-            world().log().tracef("landed on slot {} at distance {:.3f}", moveActiveCableIndex,
+            world().log().tracef("{} {} at distance {:.3f}", kLineLanded, moveActiveCableIndex,
                                  posDistance);
             if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->Vibrate(20);
         },

@@ -6,6 +6,7 @@
 #include "engine/ui/UiNavigation.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/Messages.h"
+#include "game/flow/TraceLines.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/UIManager.h"
@@ -176,7 +177,7 @@ void RunRecorder::finish() {
     std::string path = ReplayFile::lastRunPath(run_.stageIndex, stageCount);
     std::string error;
     if (w.system<qv::DataFolder>().writeFileAtomic(path, bytes, error))
-        w.log().infof("replay saved: {} ({} frames, {} bytes)", path, run_.frames.size(),
+        w.log().infof("{}: {} ({} frames, {} bytes)", kLineReplaySaved, path, run_.frames.size(),
                       bytes.size());
     else
         w.log().warningf("replay not saved: {}", error);

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/UiPopup.h"
+#include "game/flow/TraceLines.h"
 #include "game/ui/UIManager.h"
 
 void InterruptionCtrl::onApplicationPause(bool paused) {
@@ -9,6 +10,6 @@ void InterruptionCtrl::onApplicationPause(bool paused) {
     UIManager* ui = UIManager::instance.get();
     if (!ui || ui->currentNode() != "MainGame") return;
     if (qv::UiPopup* dialog = ui->m_dialog.get(); dialog && dialog->isShowing()) return;
-    world().log().trace("interrupted during play: the back-to-title dialog comes up");
+    world().log().tracef("{}: the back-to-title dialog comes up", kLineInterrupted);
     ui->BackButtonPush();
 }

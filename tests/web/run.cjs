@@ -28,6 +28,9 @@ const shots = arg('--shots', '');
 const START = [0.5, 0.712];
 const STAGE_SELECT = [0.5, 0.812];
 
+// The game's log lines waited for here are named in engine/core/TraceLines.h and game/flow/TraceLines.h
+// (change both sides together).
+
 // What the page itself measures: touch times, "play starts" lines, and the
 // loudest sample the game's sound output (SDL's script processor) has given.
 function pageClock() {

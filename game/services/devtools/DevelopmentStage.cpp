@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/UiNavigation.h"
 #include "game/flow/MainCtrl.h"
+#include "game/flow/TraceLines.h"
 #include "game/race/ReplayFile.h"
 #include "game/ui/UIManager.h"
 
@@ -23,7 +24,7 @@ UIManager* readyUi() {
 bool developmentStartStage(qv::World& world, int stageNumber) {
     UIManager* ui = readyUi();
     if (!ui) return false;
-    world.log().infof("--stage {}: pressing stage button {}", stageNumber, stageNumber);
+    world.log().infof("--stage {}: {} {}", stageNumber, kLinePressingStageButton, stageNumber);
     ui->PushStageButton(stageNumber);
     return true;
 }

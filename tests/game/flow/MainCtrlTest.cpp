@@ -4,6 +4,7 @@
 #include "engine/tween/Ease.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Messages.h"
+#include "game/flow/TraceLines.h"
 #include "game/ui/SyuchusenCtrl.h"
 
 #include <fmt/format.h>
@@ -255,7 +256,7 @@ TEST(MainCtrl, StageClearOnlyWritesItsLogLine) {
 
     f.world.bus().send<StageClear>();
     EXPECT_EQ(f.lines, (std::vector<std::string>{"trace: message StageClear",
-                                                 "info: OnReceive_StageClear called"}));
+                                                 std::string("info: ") + kLineStageClearCalled}));
     EXPECT_EQ(f.main().stage.get(), stage);
     EXPECT_TRUE(f.main().inGameFlg);
     EXPECT_FALSE(f.main().goalFlg);
