@@ -18,10 +18,6 @@ ScriptPlayer::~ScriptPlayer() {
     world_->log().removeSink(sinkId_);
 }
 
-int ScriptPlayer::currentLine() const {
-    return index_ < commands_.size() ? commands_[index_].line : 0;
-}
-
 qv::Vec2 ScriptPlayer::toPixels(float fx, float fy) const {
     // Script positions run from the top left; the engine's y grows upward.
     float w = static_cast<float>(world_->input().screenWidth());

@@ -29,8 +29,6 @@ public:
     // `now`: unscaled seconds since the run began, at the start of this frame.
     Status beforeFrame(double now);
     const std::string& failure() const { return failure_; }
-    // Line of the command the script is on (0 when finished).
-    int currentLine() const;
     // How many log lines are held for wait-log commands.
     size_t keptLogLines() const { return lines_.size(); }
 

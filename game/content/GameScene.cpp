@@ -15,7 +15,6 @@
 #include "game/services/analytics/FacebookCtrl.h"
 #include "game/services/devtools/PolygonCounter.h"
 #include "game/services/devtools/ScreenShot.h"
-#include "game/stage/StageCtrl.h"
 #include "game/ui/Blink.h"
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"
@@ -111,8 +110,4 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     ctrl.flickGuide = &flickGuide;
     ctrl.defaultSkyBox = qv::SkyMaterial::gradient(qv::Color{0.25f, 0.45f, 0.85f, 1},
                                                    qv::Color{0.8f, 0.88f, 0.95f, 1});
-}
-
-qv::Template placeholderStage(const std::string& name) {
-    return qv::Template{name, [](qv::GameObject& root) { root.addComponent<StageCtrl>(); }};
 }

@@ -14,6 +14,3 @@ class World;
 // title stage and the play stages are the controller's templates.
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
                     const std::vector<qv::Template>& stages);
-
-// A stand-in stage: a root named `name` that carries a StageCtrl and nothing else.
-qv::Template placeholderStage(const std::string& name);

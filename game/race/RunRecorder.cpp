@@ -166,7 +166,6 @@ std::uint32_t RunRecorder::frameDigest(qv::World& w) {
 void RunRecorder::finish() {
     recording_ = false;
     ending_ = false;
-    ++finishedRuns_;
     if (!writeFiles) return;
     qv::World& w = world();
     // With saving off the game has said so once at start-up; no run is kept.

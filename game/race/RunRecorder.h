@@ -27,8 +27,6 @@ public:
     // The run being recorded, or the last one.
     const ReplayFile& run() const { return run_; }
     bool recording() const { return recording_; }
-    // Runs recorded to their end since start-up.
-    int finishedRuns() const { return finishedRuns_; }
 
     void onEnable() override;
     void onDisable() override;
@@ -57,5 +55,4 @@ private:
     std::uint64_t startFrame_ = 0;
     bool wasJumping_ = false;
     std::optional<bool> appPaused_; // since the last recorded frame
-    int finishedRuns_ = 0;
 };

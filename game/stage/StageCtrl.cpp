@@ -125,8 +125,9 @@ void StageCtrl::initialize() {
         }
     }
 
-    // While a stage loads for play its cables build their parts ahead; the
-    // title's stage never lays its cables.
+    // While a stage loads for play its cables build their parts ahead, a few a
+    // frame. The title's stage lays its cables too, but builds their parts when
+    // it lays them.
     if (!main || !main->isTitle)
         for (int k = 0; k < n; ++k)
             if (PowerTowerCtrl* t = tower(k)) t->prepareCables();

@@ -34,7 +34,6 @@ public:
 
     static bool read(qv::KeyValueStore& store, const std::string& key, bool defaultOn);
 
-    bool isOn() const { return on_; }
     void toggle();
 
     void start() override;
