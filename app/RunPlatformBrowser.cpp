@@ -2,7 +2,7 @@
 #include "app/RunPlatform.h"
 
 #include "engine/core/World.h"
-#include "engine/platform/BrowserStorage.h"
+#include "engine/store/BrowserStorage.h"
 
 #include <emscripten.h>
 #include <iostream>

@@ -5,8 +5,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include "app/UrlOptions.h"
-#include "engine/platform/BrowserStorage.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/BrowserStorage.h"
+#include "engine/store/DataFolder.h"
 
 #include <emscripten.h>
 

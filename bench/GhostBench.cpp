@@ -8,12 +8,12 @@
 //   - the ghost file of a 70 s run: its size and the time to write and read it.
 #include "StageOnePlay.h"
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/store/DataFolder.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"

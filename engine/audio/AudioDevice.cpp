@@ -1,6 +1,6 @@
 #include "engine/audio/AudioDevice.h"
 
-#include "engine/platform/DriverAllocationScope.h"
+#include "engine/core/DriverAllocationScope.h"
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -2,12 +2,14 @@
 // One message type's list of subscribed handlers. A handler is a member
 // function of a receiving object; the pair (object, function) identifies it, so
 // unsubscribing with a handler made anew for the same pair removes the earlier
-// subscription.
+// subscription. A receiver that is owned by a shared pointer (every scene
+// object and component) is watched through its weak_from_this: once it is
+// gone, its handlers are skipped even if it never unsubscribed.
 #include "engine/bus/Message.h"
-#include "engine/core/Ref.h"
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -50,12 +52,12 @@ private:
 
     template <class R, class F> struct Bound final : Handler {
         Bound(R* r, F f) : receiver(r), fn(f) {
-            if constexpr (std::is_base_of_v<Object, R>) watch = Ref<R>(r);
+            if constexpr (kWatched) watch = r->weak_from_this();
         }
         void call(const Payload& value) override {
             // A receiver that is gone without unsubscribing is skipped, never called.
-            if constexpr (std::is_base_of_v<Object, R>)
-                if (!watch) return;
+            if constexpr (kWatched)
+                if (watch.expired()) return;
             if constexpr (std::is_same_v<F, void (R::*)()>) {
                 (void)value;
                 (receiver->*fn)();
@@ -67,9 +69,10 @@ private:
             auto* o = dynamic_cast<const Bound*>(&other);
             return o && o->receiver == receiver && o->fn == fn;
         }
+        static constexpr bool kWatched = requires(R * r) { r->weak_from_this(); };
         R* receiver;
         F fn;
-        Ref<R> watch;
+        std::weak_ptr<const void> watch;
     };
 
     void add(std::shared_ptr<Handler> h) { handlers_.push_back(std::move(h)); }

@@ -2,7 +2,7 @@
 // The typed publish/subscribe bus: one Channel per message type, made on
 // first use. Sends are synchronous: every handler has run when send returns.
 #include "engine/bus/Channel.h"
-#include "engine/core/TypeName.h"
+#include "engine/bus/TypeName.h"
 
 #include <functional>
 #include <memory>

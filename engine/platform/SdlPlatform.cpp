@@ -1,12 +1,12 @@
 #include "engine/platform/SdlPlatform.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/DriverAllocationScope.h"
 #include "engine/core/TraceLines.h"
 #include "engine/core/World.h"
-#include "engine/platform/BrowserStorage.h"
-#include "engine/platform/DriverAllocationScope.h"
 #include "engine/platform/EventTranslator.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/store/BrowserStorage.h"
 #include "engine/ui/UiSystem.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <cerrno>
 #include <cstdlib>

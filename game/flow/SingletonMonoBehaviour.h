@@ -7,9 +7,9 @@
 // The first T created registers itself; a later T destroys itself (the
 // component only) before it is ever enabled. If the registered T is gone, the
 // next lookup searches the loaded scenes again.
+#include "engine/bus/TypeName.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/TypeName.h"
 #include "engine/core/World.h"
 
 #include <fmt/format.h>

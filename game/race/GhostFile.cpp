@@ -4,7 +4,7 @@
 #include "engine/data/ByteReader.h"
 #include "engine/data/ByteWriter.h"
 #include "engine/data/Crc32.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <cmath>
 #include <cstring>

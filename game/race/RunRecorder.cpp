@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/data/Crc32.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "engine/ui/UiNavigation.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/Messages.h"

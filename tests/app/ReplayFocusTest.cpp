@@ -2,7 +2,7 @@
 // replay of that run must do the same at the same frame, in process, on the
 // same engine a window would run.
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/content/GameContent.h"
 #include "game/race/ReplayPlayer.h"
 #include "game/race/RunRecorder.h"

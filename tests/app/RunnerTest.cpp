@@ -2,7 +2,7 @@
 #include "app/GameApp.h"
 #include "app/InputScript.h"
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "support/TestProcess.h"
 
 #include <csignal>

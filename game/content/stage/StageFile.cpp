@@ -1,7 +1,7 @@
 #include "game/content/stage/StageFile.h"
 
 #include "engine/data/JsonValue.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/stage/PowerTowerCtrl.h"
 
 #include <cmath>

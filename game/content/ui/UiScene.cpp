@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "engine/ui/Sprites.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiButtonHighlight.h"

@@ -1,7 +1,7 @@
 #include "game/services/analytics/AppEventsService.h"
 
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/services/analytics/EventFile.h"
 
 #include <cmath>

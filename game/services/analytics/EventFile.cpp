@@ -1,6 +1,6 @@
 #include "game/services/analytics/EventFile.h"
 
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <fmt/format.h>
 

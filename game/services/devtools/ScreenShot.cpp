@@ -1,8 +1,8 @@
 #include "game/services/devtools/ScreenShot.h"
 
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/store/DataFolder.h"
 #include "engine/ui/UiSystem.h"
 
 #include <fmt/format.h>

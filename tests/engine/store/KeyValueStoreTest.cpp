@@ -1,6 +1,6 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <cmath>
 #include <csignal>

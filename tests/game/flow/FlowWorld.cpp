@@ -1,6 +1,6 @@
 #include "FlowWorld.h"
 
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/content/ui/StageButtonTemplate.h"
 #include "game/content/ui/UiScene.h"
 #include "game/flow/SceneNames.h"

@@ -1,6 +1,6 @@
 #include "FlowWorld.h"
 
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"

@@ -1,6 +1,6 @@
 #include "PlayerWorld.h"
 
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/content/GameContent.h"
 #include "game/services/devtools/DevelopmentStage.h"
 

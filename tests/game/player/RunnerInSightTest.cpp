@@ -4,9 +4,9 @@
 // the point three units ahead on the runner's cable is not covered by the
 // runner's own body in at least nine of ten running frames.
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/store/DataFolder.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"

@@ -4,7 +4,7 @@
 #include "game/race/GhostFile.h"
 #include "engine/core/World.h"
 #include "engine/data/Crc32.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "support/TestProcess.h"
 
 #include <cmath>

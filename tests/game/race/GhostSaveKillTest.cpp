@@ -9,7 +9,7 @@
 // the kill lands inside a later save however slowly a busy machine runs the
 // child; the others kill it at a random moment from its start.
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/race/GhostFile.h"
 #include "support/TestProcess.h"
 

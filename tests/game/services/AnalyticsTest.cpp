@@ -3,7 +3,7 @@
 #include "ServicesWorld.h"
 
 #include "engine/data/JsonValue.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/services/analytics/AdjustManager.h"
 #include "game/services/analytics/AdjustToken.h"
 #include "game/services/analytics/AppEventsService.h"

@@ -1,6 +1,6 @@
 #include "ServicesWorld.h"
 
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <algorithm>
 #include <atomic>

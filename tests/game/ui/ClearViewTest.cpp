@@ -3,7 +3,7 @@
 // the run's effects (a shock's sparks, the speed lines) gone once it is over.
 #include "../player/PlayerWorld.h"
 
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
 #include "game/flow/TimeFormat.h"

@@ -5,8 +5,8 @@
 #include "UiPress.h"
 #include "game/flow/FlowWorld.h"
 
-#include "engine/platform/DataFolder.h"
 #include "engine/render/Image.h"
+#include "engine/store/DataFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"

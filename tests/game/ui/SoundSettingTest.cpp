@@ -4,7 +4,7 @@
 #include "UiPress.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiSystem.h"

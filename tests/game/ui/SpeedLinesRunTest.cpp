@@ -1,8 +1,8 @@
 // The screen effects in the real game scene: what a player sees of the speed
 // lines while running stage 1, and how the scene wires the effects.
 #include "engine/core/World.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/render/Camera.h"
+#include "engine/store/DataFolder.h"
 #include "engine/ui/UiImage.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"

@@ -1,6 +1,6 @@
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
-#include "engine/platform/BrowserStorage.h"
+#include "engine/store/BrowserStorage.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "engine/core/World.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "engine/platform/BrowserStorage.h"
+#include "engine/store/BrowserStorage.h"
 
 #include "engine/core/TraceLines.h"
 

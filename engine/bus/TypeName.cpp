@@ -1,4 +1,4 @@
-#include "engine/core/TypeName.h"
+#include "engine/bus/TypeName.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
