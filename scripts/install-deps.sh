@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window smoke test need.
+# Installs the Debian packages the build, the tests and the window smoke test need
+# (the race server's libraries and PostgreSQL, for its tests, among them).
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -7,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format
     libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libsqlite3-dev libpq-dev postgresql
     fonts-dejavu-core libgl1-mesa-dri libegl1
     xvfb xauth xdotool x11-apps imagemagick sox python3
 )

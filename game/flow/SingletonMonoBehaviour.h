@@ -20,6 +20,7 @@ public:
     // error line in the development log) when there is none.
     static T* Instance(qv::World& world) {
         if (T* t = registered(world)) return t;
+        qv::Ref<T>& instance = slot();
         instance = qv::Ref<T>(world.findObjectOfType<T>());
         if (!instance)
             world.log().error(
@@ -34,7 +35,7 @@ protected:
     // when it was a duplicate and has destroyed itself.
     bool CheckInstance() {
         if (!registered(world())) {
-            instance = qv::Ref<T>(static_cast<T*>(this));
+            slot() = qv::Ref<T>(static_cast<T*>(this));
             return true;
         }
         if (Instance(world()) == this) return true;
@@ -46,10 +47,15 @@ private:
     // The registered T if it is alive and belongs to `world`. One going away
     // this frame counts as gone already.
     static T* registered(const qv::World& world) {
-        T* t = instance.get();
+        T* t = slot().get();
         if (!t || t->destroyRequested() || &t->world() != &world) return nullptr;
         return t;
     }
 
-    static inline qv::Ref<T> instance;
+    // The registered T. One per thread: worlds re-played on several threads
+    // at once (the race server) each find their own.
+    static qv::Ref<T>& slot() {
+        thread_local qv::Ref<T> instance;
+        return instance;
+    }
 };

@@ -56,6 +56,8 @@ public:
     const GhostRun* ghost() const { return hasGhost_ ? &best_ : nullptr; }
     // The run recorded since play started; complete once it reached the goal.
     const GhostRun& recording() const { return recording_; }
+    // Whether the recording reached the goal (the race server makes a ghost only then).
+    bool recordingComplete() const { return complete_; }
     // The ghost figure's root while there is one.
     qv::GameObject* ghostFigure() const { return figure_.get(); }
 

@@ -117,8 +117,14 @@ void ReplayPlayer::compareFrame() {
 }
 
 int ReplayPlayer::run(float startUpDt, std::ostream& out) {
-    while (phase_ != Phase::Done)
+    return run(startUpDt, out, nullptr);
+}
+
+int ReplayPlayer::run(float startUpDt, std::ostream& out, const std::function<bool()>& stop) {
+    while (phase_ != Phase::Done) {
+        if (stop && stop()) return 2;
         step(startUpDt);
+    }
     return report(out);
 }
 

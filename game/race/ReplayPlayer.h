@@ -11,6 +11,7 @@
 #include "game/race/ReplayFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
 
     // Headless: every frame at once, then the verdict. 0 reproduced, 1 diverged.
     int run(float startUpDt, std::ostream& out);
+    // The same, asking `stop` between frames: once it says true the playback
+    // ends there, with nothing reported, and the answer is 2 (a server's time cap).
+    int run(float startUpDt, std::ostream& out, const std::function<bool()>& stop);
 
     // One displayed frame in a window, `realDt` after the last.
     void windowFrame(float realDt);

@@ -23,8 +23,8 @@ public:
     enum SEType { HitLightning = 0, HitHuman = 1, Jump = 2 };
 
     // Filled by the first AudioCtrl to start; nobody clears it (it reads
-    // empty once that AudioCtrl is gone).
-    static inline qv::Ref<AudioCtrl> instance;
+    // empty once that AudioCtrl is gone). One per thread, as UIManager's.
+    static inline thread_local qv::Ref<AudioCtrl> instance;
 
     qv::Ref<qv::AudioSource> audioSource;
     std::vector<std::shared_ptr<const qv::AudioClip>> audioClips; // indexed by SEType

@@ -32,8 +32,9 @@ class StageSelectButton;
 class UIManager : public qv::Component {
 public:
     // Filled by the first UIManager to start; nobody clears it (it reads empty
-    // once that UIManager is gone).
-    static inline qv::Ref<UIManager> instance;
+    // once that UIManager is gone). One per thread: a server re-plays runs in
+    // worlds of their own on several threads at once.
+    static inline thread_local qv::Ref<UIManager> instance;
     // The stage-select view's buttons, labelled 1 to kStageButtons.
     static constexpr int kStageButtons = 10;
     // The stage buttons that can be pressed at all (those after them are "comming soon").
