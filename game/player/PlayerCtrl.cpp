@@ -354,10 +354,12 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
         float interval;
     };
     std::vector<Flick> flicks;
+    bool pressedShocked = false;
 
     if (input.mouseButtonDown(0)) {
         qv::Vec2 p = input.mousePosition();
         mouseArmed_ = forTheGame(p);
+        mouseShockedPress_ = voltFlg;
         if (mouseArmed_) {
             mouseStartPos = qv::Vec3(p.x, p.y, 0);
             currentTimeBack = main.currentTime;
@@ -365,6 +367,7 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
     } else if (input.mouseButtonUp(0)) {
         bool armed = mouseArmed_;
         mouseArmed_ = false;
+        pressedShocked = pressedShocked || (armed && mouseShockedPress_);
         if (armed && main.currentTime - currentTimeBack < kFlickMaxTime) {
             qv::Vec2 p = input.mousePosition();
             flicks.push_back({qv::Vec2((p.x - mouseStartPos.x) / h * 100.0f,
@@ -377,6 +380,7 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
         const qv::Touch& t = input.touch(0);
         if (t.phase == qv::TouchPhase::Began) {
             touchArmed_ = forTheGame(t.position);
+            touchShockedPress_ = voltFlg;
             if (touchArmed_) {
                 touchStartPos = t.position;
                 currentTimeBack = main.currentTime;
@@ -384,6 +388,7 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
         } else if (t.phase == qv::TouchPhase::Ended || t.phase == qv::TouchPhase::Canceled) {
             bool armed = touchArmed_ && t.phase == qv::TouchPhase::Ended;
             touchArmed_ = false;
+            pressedShocked = pressedShocked || (armed && touchShockedPress_);
             if (armed && main.currentTime - currentTimeBack < kFlickMaxTime)
                 flicks.push_back({qv::Vec2((t.position.x - touchStartPos.x) / h * 100.0f,
                                            (t.position.y - touchStartPos.y) / h * 100.0f),
@@ -391,12 +396,17 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
         }
     }
 
-    if (auto flick = keyFlick_.read(input, main.currentTime))
+    bool keyWasWaiting = keyFlick_.waiting();
+    if (auto flick = keyFlick_.read(input, main.currentTime)) {
         flicks.push_back({*flick, KeyFlick::kInterval});
+        pressedShocked = pressedShocked || (keyWasWaiting && keyShockedPress_);
+    }
+    keyShockedPress_ = keyFlick_.waiting() && (keyShockedPress_ || voltFlg);
 
     if (flicks.empty()) return;
-    if (voltFlg) {
-        flickRefused(main);
+    if (voltFlg || pressedShocked) {
+        flickRefused(main,
+                     voltFlg ? "the runner is shocked" : "pressed while the runner was shocked");
         return;
     }
     // One cue per flick whichever device made it: the mouse, a finger or a
@@ -410,10 +420,11 @@ void PlayerCtrl::forgetPresses() {
     keyFlick_.clear();
     mouseArmed_ = false;
     touchArmed_ = false;
+    mouseShockedPress_ = touchShockedPress_ = keyShockedPress_ = false;
 }
 
-void PlayerCtrl::flickRefused(MainCtrl& main) {
-    world().log().trace("flick refused: the runner is shocked");
+void PlayerCtrl::flickRefused(MainCtrl& main, const char* why) {
+    world().log().tracef("flick refused: {}", why);
     if (main.timeText)
         if (auto* nudge = main.timeText->getComponent<Nudge>()) nudge->nudge();
 }
@@ -533,7 +544,8 @@ void PlayerCtrl::goalTest(MainCtrl& main, StageCtrl& stage) {
     world().log().warningf("最後に到達 {}", main.currentTime);
     // The run is over: a shock's sparks and glow round the runner, right in
     // front of the camera, and the speed lines mean nothing on the clear view.
-    if (voltFlg) voltEnd();
+    // The shock itself (half pace) still runs out its own time.
+    if (voltFlg) endShockDisplay();
     if (SyuchusenCtrl* lines = SyuchusenCtrl::Instance(world())) lines->setActive(false);
 }
 
@@ -672,6 +684,10 @@ void PlayerCtrl::volt() {
 
 void PlayerCtrl::voltEnd() {
     voltFlg = false;
+    endShockDisplay();
+}
+
+void PlayerCtrl::endShockDisplay() {
     setShockEffects(false);
     if (playerModel) playerModel->transform().setLocalRotation(qv::math::identity());
 }

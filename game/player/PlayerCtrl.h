@@ -170,8 +170,9 @@ private:
     void readFlicks(MainCtrl& main);
     // Drops a press that went down and the arrow waiting for its partner.
     void forgetPresses();
-    // A flick while shocked: not taken, but the time text gives a short shake.
-    void flickRefused(MainCtrl& main);
+    // A flick while shocked, or pressed while shocked: not taken, but the time
+    // text gives a short shake.
+    void flickRefused(MainCtrl& main, const char* why);
     void place();
     bool settleWait(MainCtrl& main, StageCtrl& stage);
     void showClock(MainCtrl& main, StageCtrl& stage);
@@ -189,9 +190,16 @@ private:
     }
     void playJumpSound();
     void setShockEffects(bool on); // entries 0 and 1 of the model's effects
+    // The sparks off and the model upright: what the player sees of a shock.
+    void endShockDisplay();
 
     KeyFlick keyFlick_;
     bool mouseArmed_ = false; // the mouse went down on the game, not on the UI
     bool touchArmed_ = false; // the same for the first finger
-    int shownSecond_ = -1;    // the clock second last traced
+    // The press under way was made while the runner was shocked: the shocked
+    // runner reads no input, so its release is no flick even after the shock.
+    bool mouseShockedPress_ = false;
+    bool touchShockedPress_ = false;
+    bool keyShockedPress_ = false; // an arrow waiting for its partner
+    int shownSecond_ = -1;         // the clock second last traced
 };

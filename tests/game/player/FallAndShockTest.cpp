@@ -10,6 +10,7 @@
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
 #include "game/player/PlayerPrefabCtrl.h"
+#include "game/stage/PowerTowerCtrl.h"
 #include "game/ui/AudioCtrl.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +259,28 @@ TEST_F(Running, AKnockedOffRunnerTumblesNoFasterThanTheBodiesAllow) {
     }
     EXPECT_GT(fastest, 1.0f) << "it does tumble";
     EXPECT_LE(fastest, qv::Rigidbody::kDefaultMaxAngularVelocity + 1e-3f);
+}
+
+// At the goal the shock's sparks go (they would fill the clear view), but the
+// shock itself runs its 3.1 s: the run past the goal stays at half pace.
+TEST_F(Running, AShockedRunnerReachingTheGoalStaysShockedUntilItsTimeIsUp) {
+    PlayerCtrl& p = w.player();
+    StageCtrl& stage = w.stage();
+    p.baseSpeed = 0.0f;
+    p.speed = 10.0f;
+    auto* goal =
+        stage.powerTowers[static_cast<size_t>(stage.goalIndex)]->getComponent<PowerTowerCtrl>();
+    p.volt();
+    w.tick();
+    p.posDistance = goal->distance[static_cast<size_t>(p.moveActiveCableIndex)] - 0.3f;
+    ASSERT_TRUE(w.runUntil([&] { return w.main().stageClearFlg; }, 1.0f));
+    EXPECT_TRUE(p.voltFlg);
+    EXPECT_FALSE(shockEffectsOn(p));
+    w.tick();
+    EXPECT_NEAR(p.posDistance - p.posDistanceBack, 10.0f * PlayerWorld::kDt * 0.5f, 1e-4f);
+
+    ASSERT_TRUE(w.runUntil([&] { return !p.voltFlg; }, 3.2f));
+    EXPECT_NEAR(p.speed, 8.0f, 1e-4f);
+    w.tick();
+    EXPECT_NEAR(p.posDistance - p.posDistanceBack, 8.0f * PlayerWorld::kDt, 1e-4f);
 }

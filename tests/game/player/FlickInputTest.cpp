@@ -142,3 +142,61 @@ TEST(FlickInput, EachInputInEachStateOfPlay) {
         EXPECT_EQ(w.countOf("trace: sound se_jump") - cuesBefore, c.cues);
     }
 }
+
+// The shocked runner reads no presses: one made in the last frames of a shock
+// and let go just after it ends is no flick, whichever device made it.
+TEST(FlickInput, APressMadeWhileShockedIsNoFlickWhenLetGoAfterTheShock) {
+    enum class Device { Mouse, Touch, Arrow };
+    for (Device device : {Device::Mouse, Device::Touch, Device::Arrow}) {
+        SCOPED_TRACE(testing::Message() << "device " << static_cast<int>(device));
+        PlayerWorld w(1);
+        ASSERT_TRUE(w.runUntilPlaying());
+        w.tick(30);
+        PlayerCtrl& p = w.player();
+        p.noDamageFlg = true;
+        p.volt();
+        w.tick(182); // the shock ends 186 frames after it began
+        ASSERT_TRUE(p.voltFlg);
+        const int jumpsBefore = w.countOf("info: jumpToExec called");
+        const int cuesBefore = w.countOf("trace: sound se_jump");
+
+        const qv::Vec2 from(270, 480), to(270, 680);
+        switch (device) {
+        case Device::Mouse:
+            send(w, T::MouseMove, from);
+            send(w, T::MouseDown, from);
+            break;
+        case Device::Touch:
+            send(w, T::TouchDown, from, 7);
+            break;
+        case Device::Arrow:
+            // An arrow waits 0.1 s for a partner, so its flick comes after the shock.
+            w.world.input().queueEvent({T::KeyDown, {}, 0, 0, qv::Key::Up});
+            break;
+        }
+        w.tick();
+        ASSERT_TRUE(w.runUntil([&] { return !p.voltFlg; }, 0.2f));
+        switch (device) {
+        case Device::Mouse:
+            send(w, T::MouseMove, to);
+            send(w, T::MouseUp, to);
+            break;
+        case Device::Touch:
+            send(w, T::TouchMove, to, 7);
+            w.tick();
+            send(w, T::TouchUp, to, 7);
+            break;
+        case Device::Arrow:
+            w.world.input().queueEvent({T::KeyUp, {}, 0, 0, qv::Key::Up});
+            break;
+        }
+        w.tick(10);
+        EXPECT_EQ(w.countOf("info: jumpToExec called"), jumpsBefore);
+        EXPECT_EQ(w.countOf("trace: sound se_jump"), cuesBefore);
+
+        // The next press, after the shock, flicks as ever.
+        w.drag(qv::Vec2(0, 200));
+        w.tick(5);
+        EXPECT_GT(w.countOf("info: jumpToExec called"), jumpsBefore);
+    }
+}
