@@ -5,7 +5,8 @@
 //     direct chain solve;
 //   - the settle time, in simulated seconds, of the runner's tower on every
 //     stage and of the slowest tower;
-//   - the cables' sag and the widest joint gap after landing kicks;
+//   - the cables' sag and the widest joint gap after landing kicks, and how
+//     stage 1's start cable swings after one (dip, back up, frames to rest);
 //   - the cost of one distance-to-span lookup.
 // The game steps its cables with the direct chain solve in kPhysicsSubsteps
 // passes; BM_PhysicsStepAllCablesFreeDirectChains and the loading frames
@@ -235,6 +236,20 @@ void BM_CableShape(benchmark::State& state) {
             }
             cable.cablesFix(true);
         }
+        // The swing after one landing kick at 0.3 of stage 1's start cable.
+        StageData one = loadStage("stage1.json");
+        BareStage first(one);
+        first.stage->cablesCals();
+        first.run(2.0f);
+        for (size_t k = 0; k < first.stage->powerTowers.size(); ++k)
+            first.tower(k).cablesFix(true);
+        CableCtrl& landed = first.cable(static_cast<size_t>(one.startTower), one.runnerSlot);
+        landed.cablesFix(false);
+        first.world.tick(kDt);
+        CableSwing swing = measureKick(landed, 0.3f, 400, [&] { first.world.tick(kDt); });
+        state.counters["swing_dip"] = swing.dip;
+        state.counters["swing_back_up"] = swing.riseBack;
+        state.counters["swing_frames"] = swing.stillAfter;
         state.counters["sag_min_pct"] = sagLo;
         state.counters["sag_max_pct"] = sagHi;
         state.counters["kick_worst_gap_pct"] = worstGap * 100.0f;

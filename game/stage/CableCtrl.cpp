@@ -206,6 +206,11 @@ void CableCtrl::cablesFix(bool flg) {
             // kicks on a released cable are tuned against the world's pull.
             rb->setGravityScale(1.0f);
             if (partPlayDrag) rb->setDrag(*partPlayDrag);
+        } else if (partPlaySettleDamping) {
+            // Switched as the cable is released: the change builds the bodies
+            // anew, so it is done for one cable at a landing, not for every
+            // cable at play start.
+            rb->setSettleDamping(*partPlaySettleDamping);
         }
     }
 }

@@ -39,6 +39,9 @@ public:
     // freezing the cable puts them back under the world's pull and this drag
     // for good (empty: the drag is left as the template made it).
     std::optional<float> partPlayDrag;
+    // And whether the settle damping of slow motion stays on in play, set as
+    // a frozen cable is released (empty: as the template made it).
+    std::optional<bool> partPlaySettleDamping;
     float cableAdjustS = 0.95f; // stretch of the drawn line at the near end
     float cableAdjustE = 1.3f;  // and at the far end
     float __pos = 0.0f;         // the last fraction handled, times 30

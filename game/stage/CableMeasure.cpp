@@ -47,3 +47,32 @@ CableShape measureCable(const CableCtrl& cable) {
     r.sagPercent = below / r.span * 100.0f;
     return r;
 }
+
+CableSwing measureKick(CableCtrl& cable, float percent, float scale,
+                       const std::function<void()>& frame, int frames) {
+    CableSwing r;
+    const float rest = cable.calcCablePos(percent).y;
+    cable.calcCableWeit(percent, scale, 0.0f);
+    float previous = rest, lowest = rest;
+    bool risen = false;
+    for (int f = 1; f <= frames; ++f) {
+        frame();
+        float y = cable.calcCablePos(percent).y;
+        if (!std::isfinite(y)) {
+            r.finite = false;
+            return r;
+        }
+        if (y < lowest) {
+            lowest = y;
+            r.riseBack = 0;
+            risen = false;
+        } else if (y > previous) {
+            risen = true;
+        }
+        if (risen) r.riseBack = std::max(r.riseBack, y - rest);
+        if (std::fabs(y - previous) > 0.001f) r.stillAfter = f;
+        previous = y;
+    }
+    r.dip = rest - lowest;
+    return r;
+}

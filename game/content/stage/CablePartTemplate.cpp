@@ -116,6 +116,7 @@ void buildCable(qv::GameObject& cable) {
     CableCtrl& ctrl = cable.addComponent<CableCtrl>();
     ctrl.cablePartPrefab = cablePartTemplate();
     ctrl.partPlayDrag = kCablePartDrag;
+    ctrl.partPlaySettleDamping = false;
 
     qv::GameObject& nearAnchor = cable.createChild("CablePosStart");
     // Its joint reach (the parts' connected anchor, local +y) points along the cable.

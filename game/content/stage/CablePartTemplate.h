@@ -16,11 +16,13 @@
 //     settles a part is pulled four times as hard and damped all but
 //     completely (1 - 1e-6 of its speed gone per second): the swing is about
 //     twice as quick and dies in one go. Freezing the cable at play start
-//     puts every part back under the world's pull and the play damping
-//     (0.9995 of the speed gone per second) for good: the runner's weight,
-//     the kicks and the masses a weight sets were tuned against those;
-//   - all but 1e-5 of the spin goes per second, and the settle damping of
-//     slow motion stops the last creep;
+//     puts every part back under the world's pull and the play damping for
+//     good: 0.8 of the speed gone per second and no settle damping, so that
+//     a landing kick dips the cable, throws it back up past where it hung
+//     and lets it swing out over some four to six seconds (the runner's
+//     weight, the kicks and the masses a weight sets are the game's own);
+//   - all but 1e-5 of the spin goes per second, and while the cable
+//     settles the settle damping of slow motion stops the last creep;
 //   - the near anchor is turned so that its reach points along the cable
 //     (the sag then does not depend on the slope), and the far anchor holds
 //     the last part a little beyond itself, which cancels the fixed half
@@ -35,7 +37,7 @@ class GameObject;
 
 inline constexpr float kCablePartScale = 0.5218f;
 inline constexpr float kCablePartMass = 0.2f;
-inline constexpr float kCablePartDrag = 0.9995f; // during play
+inline constexpr float kCablePartDrag = 0.8f; // during play
 // While a cable hangs hidden before play (see above).
 inline constexpr float kCablePartSettlePull = 4.0f;
 inline constexpr float kCablePartSettleDrag = 0.999999f;

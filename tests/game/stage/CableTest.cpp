@@ -141,6 +141,7 @@ TEST(Cable, OnceFrozenThePartsHangUnderThePlayPullForGood) {
     for (int i : {0, 7, 29}) {
         EXPECT_EQ(row.part(i).gravityScale(), 1.0f) << "part " << i;
         EXPECT_EQ(row.part(i).drag(), kCablePartDrag) << "part " << i;
+        EXPECT_FALSE(row.part(i).settleDamping()) << "part " << i;
     }
 }
 

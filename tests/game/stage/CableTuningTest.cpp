@@ -4,7 +4,9 @@
 
 #include "game/stage/CableMeasure.h"
 
+#include "engine/physics/Rigidbody.h"
 #include <cmath>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -68,5 +70,29 @@ TEST(CableTuning, LandingKickOnEveryPartLeavesTheJointsClosed) {
             EXPECT_LE(shape.worstJointGap, 0.05f) << "span " << length << " part " << k;
         }
         EXPECT_GT(worst, 0.0f);
+    }
+}
+
+// The landing cable answers the kick: it dips, is thrown back up past where
+// it hung and swings out over a few seconds, closed at every joint.
+TEST(CableTuning, ALandingKickSetsTheCableSwinging) {
+    for (float length : {12.0f, 19.0f, 30.0f}) {
+        Row row(twoTowers({length, 0, 0}));
+        row.lay();
+        row.run(2.0f);
+        row.tower(0).cablesFix(true);
+        row.tick();
+        CableCtrl& cable = row.cable(0, 1);
+        cable.cablesFix(false);
+        row.tick();
+        CableSwing swing = measureKick(cable, 0.3f, 400, [&] { row.tick(); });
+        std::string what = fmt::format("span {}: dip {:.3f}, back up {:.3f}, still after {}",
+                                       length, swing.dip, swing.riseBack, swing.stillAfter);
+        ASSERT_TRUE(swing.finite) << what;
+        EXPECT_GE(swing.dip, 0.05f) << what;
+        EXPECT_GE(swing.riseBack, 0.08f) << what;
+        EXPECT_GE(swing.stillAfter, 150) << what;
+        EXPECT_LE(swing.stillAfter, 480) << what;
+        EXPECT_LE(measureCable(cable).worstJointGap, 0.05f) << what;
     }
 }
