@@ -42,6 +42,10 @@ const char* optionsUsage() {
            "  --window WxH          window size (default 540x960)\n"
            "  --fullscreen          fullscreen window\n"
            "  --stage N             after start-up, start stage N (1-3) as its button does\n"
+           "  --autopilot           headless: play --stage (default 1) by itself, searching\n"
+           "                        flick plans; print the best time, write the best run as\n"
+           "                        replays/autopilot-stage-N.qvreplay in the data folder\n"
+           "  --autopilot-runs N    whole runs the autopilot may play (1 to 10000, default 60)\n"
            "  --demo                the engine demo scene\n"
            "  --help                this text\n";
 }
@@ -52,6 +56,7 @@ std::vector<std::string> optionWarnings(const Options& o) {
         out.push_back(fmt::format("{} has no effect {}", option, mode));
     };
     if (o.stage && o.demo) unused("--stage", "with --demo");
+    if (o.autopilotRunsGiven && !o.autopilot) unused("--autopilot-runs", "without --autopilot");
     if (o.headless) {
         if (o.windowGiven) unused("--window", "with --headless");
         if (o.fullscreen) unused("--fullscreen", "with --headless");
@@ -93,6 +98,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.fullscreen = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--autopilot-runs") {
+            if (!value(v)) return false;
+            int n;
+            if (!parseWholeNumber(v, n) || n < 1 || n > 10000) {
+                error = fmt::format(
+                    "--autopilot-runs '{}': expected a whole number from 1 to 10000", v);
+                return false;
+            }
+            o.autopilotRuns = n;
+            o.autopilotRunsGiven = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--dt") {
@@ -173,6 +190,17 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                                                   : nullptr;
         if (clash) {
             error = fmt::format("--replay and {} cannot be used together", clash);
+            return false;
+        }
+    }
+    if (o.autopilot) {
+        // The autopilot plays its own runs and nothing else.
+        const char* clash = !o.replayFile.empty()   ? "--replay"
+                            : !o.scriptFile.empty() ? "--script"
+                            : o.demo                ? "--demo"
+                                                    : nullptr;
+        if (clash) {
+            error = fmt::format("--autopilot and {} cannot be used together", clash);
             return false;
         }
     }

@@ -1,3 +1,4 @@
+#include "app/Autopilot.h"
 #include "app/GameApp.h"
 #include "app/Options.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         std::cout << optionsUsage();
         return 0;
     }
+    if (options.autopilot) return runAutopilot(options, std::cout, std::cerr);
     return runGame(options, std::cerr);
 #endif
 }

@@ -288,6 +288,44 @@ def run_stage(stage, a):
     }
 
 
+AUTOPILOT_TIME = re.compile(r"autopilot: stage \d+ (without input|best) (\S+) s")
+
+
+def autopilot_stage(stage, a):
+    """The autopilot's search on one play stage with a small budget, then its
+    best run played back from the replay it wrote: both must succeed, and the
+    best may not be slower than the run without input."""
+    data = os.path.join(a.out, f"autopilot-{stage}")
+    shutil.rmtree(data, ignore_errors=True)
+    os.makedirs(data)
+    start = time.monotonic()
+    r = subprocess.run([a.binary, "--headless", "--autopilot", "--stage", stage,
+                        "--autopilot-runs", str(a.autopilot_runs), "--data-dir", data],
+                       capture_output=True, text=True)
+    times = dict(AUTOPILOT_TIME.findall(r.stdout))
+    out = {"stage": stage, "exit": r.returncode, "no_input": times.get("without input", "-"),
+           "best": times.get("best", "-"), "replay": "-", "errors": []}
+    if r.returncode != 0:
+        out["errors"].append(f"exit {r.returncode}: {r.stderr.strip()[:300]}")
+    try:
+        if float(out["best"]) > float(out["no_input"]):
+            out["errors"].append(f"best {out['best']} s is slower than no input {out['no_input']} s")
+    except ValueError:
+        out["errors"].append("no times printed: " + r.stdout.strip()[:300])
+    replay = os.path.join(data, "replays", f"autopilot-stage-{stage}.qvreplay")
+    if os.path.exists(replay):
+        p = subprocess.run([a.binary, "--headless", "--replay", replay], capture_output=True,
+                           text=True)
+        out["replay"] = "reproduced" if p.returncode == 0 and "reproduced" in p.stdout else (
+            f"exit {p.returncode}")
+        if out["replay"] != "reproduced":
+            out["errors"].append("replay: " + p.stdout.strip()[-300:])
+    else:
+        out["errors"].append("no replay written")
+    out["wall"] = time.monotonic() - start
+    return out
+
+
 def fmt_mb(v):
     return "-" if v is None else f"{v:.1f}"
 
@@ -302,6 +340,8 @@ def main():
     p.add_argument("--sample", type=float, default=0, help="wall seconds between memory samples")
     p.add_argument("--timeout", type=float, default=0, help="wall seconds before a run is killed")
     p.add_argument("--stages", default=",".join(STAGES))
+    p.add_argument("--autopilot-runs", type=int, default=2,
+                   help="runs of the autopilot's search per play stage (0: no autopilot)")
     a = p.parse_args()
     if a.sample <= 0:
         a.sample = 0.5 if a.hours < 0.2 else 2.0
@@ -313,6 +353,8 @@ def main():
           f"{a.jobs} at a time, output in {a.out}", flush=True)
     with ThreadPoolExecutor(max_workers=a.jobs) as pool:
         results = list(pool.map(lambda s: run_stage(s, a), stages))
+        play_stages = [s for s in stages if s != "title"] if a.autopilot_runs > 0 else []
+        pilots = list(pool.map(lambda s: autopilot_stage(s, a), play_stages))
 
     head = ["stage", "game h", "wall s", "exit", "errors", "non-finite", "clears", "flicks",
             "RSS start MB", "RSS end MB", "MB per h", "MB per h, 2nd half", "saved files", "replays"]
@@ -335,6 +377,18 @@ def main():
         for what in ("errors", "non_finite"):
             for line in r[what][:5]:
                 print(f"stage {r['stage']} {what.replace('_', '-')}: {line}")
+    if pilots:
+        print()
+        print(f"| stage | autopilot exit | no input s | best s ({a.autopilot_runs} runs) "
+              "| replay | wall s |")
+        print("|---|---|---|---|---|---|")
+        for r in pilots:
+            failed = failed or bool(r["errors"])
+            print(f"| {r['stage']} | {r['exit']} | {r['no_input']} | {r['best']} | {r['replay']} "
+                  f"| {r['wall']:.0f} |")
+        for r in pilots:
+            for line in r["errors"][:5]:
+                print(f"stage {r['stage']} autopilot: {line}")
     print("soak: " + ("FAILED" if failed else "passed"))
     return 1 if failed else 0
 

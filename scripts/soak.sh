@@ -4,6 +4,7 @@
 # for exit codes, errors, non-finite numbers, records and memory; prints one
 # table and fails when a run fails a check.
 # Usage: scripts/soak.sh [hours] [--binary PATH] [--seed N] [--out DIR] [--jobs N]
+#        [--autopilot-runs N]  (then the autopilot on every play stage, its replay played back)
 # Without --binary it builds and uses the release game.
 set -euo pipefail
 cd "$(dirname "$0")/.."

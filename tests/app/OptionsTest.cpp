@@ -51,6 +51,10 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         {"--replay"},
         {"--replay", "r", "--script", "s"},
         {"--stage", "2", "--replay", "r"},
+        {"--autopilot-runs", "0"},
+        {"--autopilot-runs", "many"},
+        {"--autopilot", "--replay", "r"},
+        {"--autopilot", "--script", "s"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -81,6 +85,9 @@ TEST(Options, OptionsWithNoEffectInTheChosenModeAreNamed) {
           "--screen has no effect in a window (use --window)"}},
         {{"--headless", "--dt", "0.1", "--screen", "300x300", "--stage", "1"}, {}},
         {{"--window", "300x300", "--fullscreen", "--stage", "1"}, {}},
+        {{"--headless", "--autopilot-runs", "5"},
+         {"--autopilot-runs has no effect without --autopilot"}},
+        {{"--headless", "--autopilot", "--autopilot-runs", "5", "--stage", "2"}, {}},
     };
     for (const Case& c : cases) {
         Options o;
