@@ -3,7 +3,7 @@
 #include "app/Options.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"
