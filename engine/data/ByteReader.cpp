@@ -23,52 +23,6 @@ bool ByteReader::get(std::uint64_t& v, std::size_t n, const char* what) {
     return true;
 }
 
-bool ByteReader::u8(std::uint8_t& v, const char* what) {
-    std::uint64_t x;
-    if (!get(x, 1, what)) return false;
-    v = static_cast<std::uint8_t>(x);
-    return true;
-}
-
-bool ByteReader::u16(std::uint16_t& v, const char* what) {
-    std::uint64_t x;
-    if (!get(x, 2, what)) return false;
-    v = static_cast<std::uint16_t>(x);
-    return true;
-}
-
-bool ByteReader::u32(std::uint32_t& v, const char* what) {
-    std::uint64_t x;
-    if (!get(x, 4, what)) return false;
-    v = static_cast<std::uint32_t>(x);
-    return true;
-}
-
-bool ByteReader::u64(std::uint64_t& v, const char* what) {
-    return get(v, 8, what);
-}
-
-bool ByteReader::i16(std::int16_t& v, const char* what) {
-    std::uint16_t u;
-    if (!u16(u, what)) return false;
-    v = static_cast<std::int16_t>(u);
-    return true;
-}
-
-bool ByteReader::i32(std::int32_t& v, const char* what) {
-    std::uint32_t u;
-    if (!u32(u, what)) return false;
-    v = static_cast<std::int32_t>(u);
-    return true;
-}
-
-bool ByteReader::i64(std::int64_t& v, const char* what) {
-    std::uint64_t u;
-    if (!u64(u, what)) return false;
-    v = static_cast<std::int64_t>(u);
-    return true;
-}
-
 bool ByteReader::f32(float& v, const char* what) {
     std::uint32_t b;
     if (!u32(b, what)) return false;

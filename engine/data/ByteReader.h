@@ -24,13 +24,14 @@ public:
     // Reads from `at` on (clamped to the end).
     ByteReader(std::string_view bytes, std::string& error, std::size_t at = 0);
 
-    bool u8(std::uint8_t& v, const char* what);
-    bool u16(std::uint16_t& v, const char* what);
-    bool u32(std::uint32_t& v, const char* what);
-    bool u64(std::uint64_t& v, const char* what);
-    bool i16(std::int16_t& v, const char* what);
-    bool i32(std::int32_t& v, const char* what);
-    bool i64(std::int64_t& v, const char* what);
+    bool u8(std::uint8_t& v, const char* what) { return integer(v, what); }
+    bool u16(std::uint16_t& v, const char* what) { return integer(v, what); }
+    bool u32(std::uint32_t& v, const char* what) { return integer(v, what); }
+    bool u64(std::uint64_t& v, const char* what) { return integer(v, what); }
+    // Two's complement, as written by ByteWriter.
+    bool i16(std::int16_t& v, const char* what) { return integer(v, what); }
+    bool i32(std::int32_t& v, const char* what) { return integer(v, what); }
+    bool i64(std::int64_t& v, const char* what) { return integer(v, what); }
     bool f32(float& v, const char* what);
     bool f64(double& v, const char* what);
     // A u16 length, then that many bytes; a length over `maxBytes` fails with
@@ -50,6 +51,12 @@ private:
     // Whether `n` more bytes are there; sets the error if not.
     bool take(std::size_t n, const char* what);
     bool get(std::uint64_t& v, std::size_t n, const char* what);
+    template <class T> bool integer(T& v, const char* what) {
+        std::uint64_t x;
+        if (!get(x, sizeof(T), what)) return false;
+        v = static_cast<T>(x); // keeps the low bytes; modular for the signed types
+        return true;
+    }
 
     std::string_view in_;
     std::size_t at_;
