@@ -20,18 +20,36 @@ CameraView Camera::view(float aspect) const {
     const float fov = verticalFieldOfView(aspect);
     CameraView v =
         CameraView::make(t.position(), t.rotation(), fov, nearClip, farClip, aspect, lensShift);
-    if (keepFocusIn && focus_) {
-        Vec4 clip = v.viewProjection * Vec4(*focus_, 1.0f);
-        if (clip.w > v.nearClip) {
-            const Box& b = *keepFocusIn;
-            Vec2 at = Vec2(clip) / clip.w;
-            Vec2 inside(std::clamp(at.x, b.left, b.right), std::clamp(at.y, b.bottom, b.top));
-            Vec2 extra = glm::clamp(at - inside, Vec2(-maxShift), Vec2(maxShift));
-            if (extra != Vec2(0))
-                v = CameraView::make(t.position(), t.rotation(), fov, nearClip, farClip, aspect,
-                                     lensShift + extra);
+    // Where a point shows with the fixed shift alone (half-screens), if in front.
+    auto onScreen = [&v](Vec3 p) -> std::optional<Vec2> {
+        Vec4 clip = v.viewProjection * Vec4(p, 1.0f);
+        if (clip.w <= v.nearClip) return std::nullopt;
+        return Vec2(clip) / clip.w;
+    };
+    // The further slide that keeps `at` inside `b`: the interval it may take.
+    auto range = [](Vec2 at, const Box& b, Vec2& lo, Vec2& hi) {
+        lo = at - Vec2(b.right, b.top);
+        hi = at - Vec2(b.left, b.bottom);
+    };
+    Vec2 lo(-maxShift), hi(maxShift), extra(0);
+    if (keepFocusIn && focus_)
+        if (std::optional<Vec2> f = onScreen(*focus_)) {
+            Vec2 flo, fhi;
+            range(*f, *keepFocusIn, flo, fhi);
+            extra = glm::clamp(glm::clamp(Vec2(0), flo, fhi), lo, hi);
+            // What the focus leaves free for the way ahead.
+            lo = glm::clamp(flo, lo, hi);
+            hi = glm::clamp(fhi, lo, hi);
         }
-    }
+    if (keepWayAheadIn && wayAhead_)
+        if (std::optional<Vec2> a = onScreen(*wayAhead_)) {
+            Vec2 alo, ahi;
+            range(*a, *keepWayAheadIn, alo, ahi);
+            extra = glm::clamp(glm::clamp(extra, alo, ahi), lo, hi);
+        }
+    if (extra != Vec2(0))
+        v = CameraView::make(t.position(), t.rotation(), fov, nearClip, farClip, aspect,
+                             lensShift + extra);
     v.focus = focus_;
     v.ahead = ahead_;
     return v;

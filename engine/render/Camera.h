@@ -12,7 +12,9 @@
 //     say to show the subject low with the way ahead above it;
 //   - keepFocusIn: a box of the picture (half-screens from the middle) that
 //     the focus stays inside: when the subject would leave it, the window
-//     slides on just far enough, at most maxShift half-screens.
+//     slides on just far enough, at most maxShift half-screens;
+//   - keepWayAheadIn: a wider box for a second point, where the subject is
+//     going, kept in the picture as far as the focus's box allows.
 #include "engine/core/Component.h"
 #include "engine/render/CameraView.h"
 
@@ -32,6 +34,9 @@ public:
     };
     std::optional<Box> keepFocusIn;
     float maxShift = 1.0f;
+    // A second, wider box for the way ahead (setWayAhead): the picture slides
+    // on to keep that point in it too, as far as the focus's box allows.
+    std::optional<Box> keepWayAheadIn;
 
     // What the view is about, in world space: the subject the camera follows.
     // Materials with a ViewFade thin out what comes between the camera and it
@@ -45,6 +50,9 @@ public:
     void setAhead(Vec3 worldPoint) { ahead_ = worldPoint; }
     void clearAhead() { ahead_.reset(); }
     std::optional<Vec3> ahead() const { return ahead_; }
+    // Where the subject is going further on, for keepWayAheadIn.
+    void setWayAhead(Vec3 worldPoint) { wayAhead_ = worldPoint; }
+    void clearWayAhead() { wayAhead_.reset(); }
 
     // The vertical field of view used on a screen of this width / height.
     float verticalFieldOfView(float aspect) const;
@@ -55,6 +63,7 @@ public:
 private:
     std::optional<Vec3> focus_;
     std::optional<Vec3> ahead_;
+    std::optional<Vec3> wayAhead_;
 };
 
 } // namespace qv

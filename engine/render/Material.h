@@ -19,6 +19,11 @@ struct Material {
     bool doubleSided = false;
     // Thin out where it blocks the camera's view (see ViewFade).
     ViewFade viewFade;
+    // Seen through what hides it: where something drawn earlier lies in
+    // front of the mesh, the mesh shows once more as a flat silhouette in
+    // this colour, blended at its alpha (0: off). For what must never be lost
+    // behind steel or another body.
+    Color hiddenColor{0, 0, 0, 0};
 
     bool isBlended() const { return transparent || baseColor.a < 1.0f; }
     friend bool operator==(const Material&, const Material&) = default;

@@ -836,6 +836,22 @@ void Renderer::drawScene(const RenderFrame& frame) {
         blendedBatches.push_back({b.mesh, r.instances.size(), 1});
         r.addInstance(*b.mesh);
     }
+    // Silhouettes of what hides behind something: each a copy in its flat
+    // colour, drawn last where the depth buffer holds something nearer.
+    std::vector<RenderFrame::MeshItem> hidden;
+    for (const auto& m : frame.meshes)
+        if (m.material.hiddenColor.a > 0.0f) hidden.push_back(m);
+    std::vector<Impl::Batch> hiddenBatches;
+    for (RenderFrame::MeshItem& h : hidden) {
+        const Color c = h.material.hiddenColor;
+        h.material = Material{};
+        h.material.baseColor = c;
+        h.material.emission = Color{c.r, c.g, c.b, 1};
+        h.material.unlit = true;
+        h.material.transparent = true;
+        hiddenBatches.push_back({&h, r.instances.size(), 1});
+        r.addInstance(h);
+    }
     r.uploadInstances();
 
     // The cables first: the one under the runner crosses much of the screen.
@@ -855,6 +871,12 @@ void Renderer::drawScene(const RenderFrame& frame) {
         } else {
             r.drawLines({b.line}, eye);
         }
+    }
+    if (!hiddenBatches.empty()) {
+        gl.DepthFunc(GL_GREATER);
+        for (const Impl::Batch& b : hiddenBatches)
+            r.drawBatch(b);
+        gl.DepthFunc(GL_LEQUAL);
     }
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);

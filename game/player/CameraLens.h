@@ -24,6 +24,10 @@ public:
     // Where the runner's root stays, in half-screens from the middle.
     static constexpr qv::Camera::Box kPlayFocusBox{-0.6f, 0.6f, -0.75f, 0.55f};
     static constexpr float kPlayMaxShift = 1.6f;
+    // The cable this far ahead of the runner (about 1.2 s at run speed) stays
+    // inside this wider box, as far as the runner's box allows.
+    static constexpr float kPlayWayAhead = 7.0f;
+    static constexpr qv::Camera::Box kPlayWayAheadBox{-0.85f, 0.85f, -0.9f, 0.85f};
 
     void start() override;
     void lateUpdate() override;

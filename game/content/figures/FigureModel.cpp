@@ -33,9 +33,11 @@ const Palette& paletteOf(FigureLook look) {
     static const Palette runner{{0.96f, 0.78f, 0.62f, 1}, {0.20f, 0.12f, 0.08f, 1},
                                 {1.00f, 0.45f, 0.10f, 1}, {0.12f, 0.20f, 0.50f, 1},
                                 {0.95f, 0.95f, 0.95f, 1}, {0.90f, 0.10f, 0.12f, 1}};
+    // Work clothes in a loud pink-red and a yellow straw hat: nothing in the
+    // fields, the sky or the steel has these colours.
     static const Palette walker{{0.88f, 0.70f, 0.55f, 1}, {0.35f, 0.30f, 0.28f, 1},
-                                {0.38f, 0.52f, 0.36f, 1}, {0.42f, 0.34f, 0.26f, 1},
-                                {0.25f, 0.20f, 0.16f, 1}, {0.86f, 0.76f, 0.42f, 1}};
+                                {0.92f, 0.16f, 0.42f, 1}, {0.30f, 0.10f, 0.22f, 1},
+                                {0.25f, 0.20f, 0.16f, 1}, {1.00f, 0.86f, 0.20f, 1}};
     // Pale blues and whites: the ghost reads as a see-through copy of the runner.
     static const Palette ghost{{0.86f, 0.93f, 1.00f, 1}, {0.66f, 0.78f, 0.96f, 1},
                                {0.80f, 0.90f, 1.00f, 1}, {0.62f, 0.76f, 0.96f, 1},
@@ -515,6 +517,8 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
         // Steps aside within about a unit of the camera and of the runner
         // (the camera's focus), so it never hides the way ahead.
         material.viewFade = qv::ViewFade{true, 1.0f, 0.0f, 1.0f, 0.4f};
+        // Behind the runner or the steel it still shows, as a pale outline.
+        material.hiddenColor = qv::Color{0.7f, 0.85f, 1.0f, 0.38f};
     } else if (look == FigureLook::Runner) {
         // Seen from just behind, the runner's own body would hide the cable
         // it runs to: a small window opens through it along the sight line
@@ -522,6 +526,11 @@ qv::GameObject& buildFigure(qv::GameObject& parent, FigureLook look) {
         material.viewFade.enabled = true;
         material.viewFade.softness = 0.03f;
         material.viewFade.aroundAhead = 0.035f;
+    } else if (look == FigureLook::Walker) {
+        // A little glow of its own keeps it bright in a tower's shadow and far off,
+        // and behind a tower it shows through as a pink shape.
+        material.emission = qv::Color{0.16f, 0.04f, 0.09f, 1};
+        material.hiddenColor = qv::Color{1.0f, 0.3f, 0.6f, 0.45f};
     }
     qv::GameObject& figure = parent.createChild("woman_farm");
     // The body plan is drawn up at full size and shrunk as a whole, soles kept

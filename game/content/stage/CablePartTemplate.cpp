@@ -46,12 +46,19 @@ std::shared_ptr<const qv::Mesh> birdMesh() {
     return mesh;
 }
 
-// The warning marker ball that hangs on wires near roads and rivers: small
-// and a dull, weathered orange, so that it reads as part of the line and not
-// as something to dodge.
-std::shared_ptr<const qv::Mesh> warnBallMesh() {
-    static const std::shared_ptr<const qv::Mesh> mesh =
-        std::make_shared<const qv::Mesh>(qv::Mesh::sphere(0.11f, 12, 8));
+// A vibration damper clamped on the wire: two grey weights on a short rod,
+// along the line. Matte steel and shaped like the line's own hardware, so it
+// reads as part of the cable and never as a glowing pulse or a figure.
+std::shared_ptr<const qv::Mesh> damperMesh() {
+    static const std::shared_ptr<const qv::Mesh> mesh = [] {
+        qv::Mesh m;
+        const qv::Color steel{0.5f, 0.52f, 0.55f, 1}, clamp{0.32f, 0.33f, 0.36f, 1};
+        m.append(qv::Mesh::cylinder(0.012f, 0.32f, 6), qv::Mat4(1.0f), steel);
+        for (float y : {-0.13f, 0.13f})
+            m.append(qv::Mesh::cylinder(0.04f, 0.075f, 8), placeAt(qv::Vec3(0, y, 0)), steel);
+        m.append(qv::Mesh::box(), placeAt(qv::Vec3(0), qv::Vec3(0.045f, 0.05f, 0.045f)), clamp);
+        return std::make_shared<const qv::Mesh>(m.flatShaded());
+    }();
     return mesh;
 }
 
@@ -101,14 +108,12 @@ qv::Template cablePartTemplate() {
             bird.addComponent<qv::MeshRenderer>(birdMesh(), qv::Material{});
             bird.addComponent<ShownWithCable>().line = &line;
             bird.setActive(false);
-            qv::GameObject& ball = root.createChild("WarnBall");
-            ball.transform().setLocalScale(qv::Vec3(1.0f / k));
-            qv::Material orange;
-            orange.baseColor = qv::Color{0.72f, 0.46f, 0.3f, 1};
-            ball.addComponent<qv::MeshRenderer>(warnBallMesh(), orange);
-            ball.addComponent<ShownWithCable>().line = &line;
-            ball.setActive(false);
-            part.cablePartEffect = {&bird, &ball};
+            qv::GameObject& damper = root.createChild("Damper");
+            damper.transform().setLocalScale(qv::Vec3(1.0f / k));
+            damper.addComponent<qv::MeshRenderer>(damperMesh(), qv::Material{});
+            damper.addComponent<ShownWithCable>().line = &line;
+            damper.setActive(false);
+            part.cablePartEffect = {&bird, &damper};
         }};
 }
 

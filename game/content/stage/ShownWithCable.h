@@ -1,5 +1,5 @@
 #pragma once
-// A decoration on a cable part (a perched bird, a marker ball) is drawn only
+// A decoration on a cable part (a perched bird, a damper) is drawn only
 // while the part's own line is: the cables stay hidden while they settle,
 // and nothing may hang in the air where the wire will be.
 #include "engine/core/Component.h"

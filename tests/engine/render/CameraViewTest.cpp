@@ -100,6 +100,17 @@ TEST(CameraLens, KeepsTheWidthShiftsThePictureAndKeepsTheFocusInItsBox) {
         EXPECT_NEAR(s.x / (w / 2) - 1, c.wantX, 1e-3f) << c.what;
         EXPECT_NEAR(s.y / (h / 2) - 1, c.wantY, 1e-3f) << c.what;
     }
+    // The way ahead is kept in the wider box as far as the focus's box allows.
+    cam.keepWayAheadIn = Camera::Box{-0.85f, 0.85f, -0.9f, 0.85f};
+    cam.setFocus(Vec3(0, 0, 10));
+    cam.setWayAhead(Vec3(5, 0, 10)); // a bend to the right
+    CameraView bend = cam.view(w / h);
+    EXPECT_NEAR(bend.worldToScreen(Vec3(5, 0, 10), w, h).x / (w / 2) - 1, 0.85f, 1e-3f);
+    EXPECT_GE(bend.worldToScreen(Vec3(0, 0, 10), w, h).x / (w / 2) - 1, -0.6f - 1e-3f);
+    cam.setWayAhead(Vec3(30, 0, 10)); // too far round: the focus stays at its box's edge
+    EXPECT_NEAR(cam.view(w / h).worldToScreen(Vec3(0, 0, 10), w, h).x / (w / 2) - 1, -0.6f, 1e-3f);
+    cam.clearWayAhead();
+
     // The slide has a limit; a focus behind the camera does not move the picture.
     cam.maxShift = 0.5f;
     cam.setFocus(Vec3(40, 0, 10));

@@ -298,3 +298,28 @@ INSTANTIATE_TEST_SUITE_P(Gl, RendererTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return i.param ? "GLES30" : "DesktopGL33";
                          });
+
+// A material with a hidden colour shows through what stands in front of it
+// as a flat silhouette blended at that colour's alpha, and only there: where
+// nothing hides it, it is drawn as itself.
+TEST_P(RendererTest, AHiddenColourShowsTheMeshThroughWhatHidesIt) {
+    box(Vec3(0, 0, 30), Color{0, 0, 0, 1}, true, Vec3(60, 60, 1)); // a black backdrop
+    GameObject& target = box(Vec3(0, 0, 12), Color{0, 1, 0, 1}, true, Vec3(4, 4, 0.2f));
+    target.getComponent<MeshRenderer>()->material.hiddenColor = Color{1, 0, 1, 0.5f};
+    box(Vec3(-1, 0, 6), Color{1, 0, 0, 1}, true,
+        Vec3(2, 6, 0.2f)); // a red post before its left half
+
+    Image img = window->frame();
+    // Behind the post: the red post with the magenta silhouette blended over it.
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 0, 12)), Color{1, 0, 0.5f, 1}), 0.05f);
+    // In the clear: the green target itself, no silhouette on top.
+    EXPECT_LT(colorDistance(at(img, Vec3(1, 0, 12)), Color{0, 1, 0, 1}), 0.05f);
+    // The post where nothing is behind it, and the backdrop, stay as they are.
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 2.5f, 6)), Color{1, 0, 0, 1}), 0.05f);
+    EXPECT_LT(colorDistance(at(img, Vec3(3, 6, 30)), Color{0, 0, 0, 1}), 0.05f);
+
+    // Off (alpha 0): the post hides it.
+    target.getComponent<MeshRenderer>()->material.hiddenColor = Color{1, 0, 1, 0};
+    img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 0, 12)), Color{1, 0, 0, 1}), 0.05f);
+}
