@@ -546,7 +546,8 @@ void RaceServer::healthz(const httplib::Request&, httplib::Response& res) {
              json{{"ok", up},
                   {"database", up ? "up" : "down"},
                   {"queued", up ? storage_.queuedJobs() : 0},
-                  {"verdicts", pool_.verdictsStored()}});
+                  {"verdicts", pool_.verdictsStored()},
+                  {"workers", pool_.workers()}});
 }
 
 // ---------------------------------------------------------------- the site

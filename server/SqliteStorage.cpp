@@ -109,22 +109,69 @@ void SqliteStorage::Closer::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-SqliteStorage::SqliteStorage(const std::string& path) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    db_.reset(db);
-    if (rc != SQLITE_OK)
-        throw StorageDown(fmt::format("cannot open the database {}: {}", path,
-                                      db ? sqlite3_errmsg(db) : "out of memory"));
-    sqlite3_busy_timeout(db, 5000);
-    execSql(db, "PRAGMA journal_mode=WAL");
+SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
+    db_ = open(false);
+    execSql(db_.get(), "PRAGMA journal_mode=WAL");
     // Every commit reaches the disk before the call returns.
-    execSql(db, "PRAGMA synchronous=FULL");
-    execSql(db, "PRAGMA foreign_keys=ON");
+    execSql(db_.get(), "PRAGMA synchronous=FULL");
+    execSql(db_.get(), "PRAGMA foreign_keys=ON");
     migrate();
 }
+
+SqliteStorage::Conn SqliteStorage::open(bool reader) const {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    Conn c(db);
+    if (rc != SQLITE_OK)
+        throw StorageDown(fmt::format("cannot open the database {}: {}", path_,
+                                      db ? sqlite3_errmsg(db) : "out of memory"));
+    sqlite3_busy_timeout(db, 5000);
+    if (reader) execSql(db, "PRAGMA query_only=ON");
+    return c;
+}
+
+// A read connection taken from the pool (opened when none is free and there
+// are fewer than kMaxReaders), given back at the end of the call.
+class SqliteStorage::Reader {
+public:
+    explicit Reader(SqliteStorage& s) : s_(s) {
+        {
+            std::unique_lock lock(s.readersMutex_);
+            s.readerFreed_.wait(
+                lock, [&] { return !s.idleReaders_.empty() || s.readers_ < kMaxReaders; });
+            if (!s.idleReaders_.empty()) {
+                c_ = std::move(s.idleReaders_.back());
+                s.idleReaders_.pop_back();
+                return;
+            }
+            ++s.readers_;
+        }
+        try {
+            c_ = s.open(true);
+        } catch (...) {
+            std::lock_guard lock(s.readersMutex_);
+            --s.readers_;
+            s.readerFreed_.notify_one();
+            throw;
+        }
+    }
+    ~Reader() {
+        {
+            std::lock_guard lock(s_.readersMutex_);
+            s_.idleReaders_.push_back(std::move(c_));
+        }
+        s_.readerFreed_.notify_one();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    sqlite3* db() const { return c_.get(); }
+
+private:
+    SqliteStorage& s_;
+    Conn c_;
+};
 
 SqliteStorage::~SqliteStorage() = default;
 
@@ -163,8 +210,8 @@ std::int64_t SqliteStorage::addPlayer(const std::string& name, const std::string
 }
 
 std::optional<StoredPlayer> SqliteStorage::player(std::int64_t id) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT id, name, salt, token_hash FROM players WHERE id = ?");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT id, name, salt, token_hash FROM players WHERE id = ?");
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     return StoredPlayer{s.i64(0), s.bytes(1), s.bytes(2), s.bytes(3)};
@@ -201,8 +248,8 @@ Storage::Submitted SqliteStorage::submitRun(std::int64_t playerId, const std::st
 }
 
 std::int64_t SqliteStorage::queuedJobs() {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT count(*) FROM jobs");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT count(*) FROM jobs");
     s.step();
     return s.i64(0);
 }
@@ -271,9 +318,9 @@ void SqliteStorage::releaseJobs(const std::string& workerPrefix) {
 }
 
 std::optional<StoredRun> SqliteStorage::run(std::int64_t id) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT id, player_id, state, stage, time, reason, created_at FROM runs "
-                      "WHERE id = ?");
+    Reader reader(*this);
+    Stmt s(reader.db(), "SELECT id, player_id, state, stage, time, reason, created_at FROM runs "
+                        "WHERE id = ?");
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     StoredRun r;
@@ -288,33 +335,33 @@ std::optional<StoredRun> SqliteStorage::run(std::int64_t id) {
 }
 
 std::optional<std::string> SqliteStorage::ghost(std::int64_t runId) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT ghost FROM runs WHERE id = ? AND state = 1");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT ghost FROM runs WHERE id = ? AND state = 1");
     s.bind(1, runId);
     if (!s.step() || s.isNull(0)) return std::nullopt;
     return s.bytes(0);
 }
 
 std::optional<std::string> SqliteStorage::replay(std::int64_t runId) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT replay FROM runs WHERE id = ? AND state = 1");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT replay FROM runs WHERE id = ? AND state = 1");
     s.bind(1, runId);
     if (!s.step()) return std::nullopt;
     return s.bytes(0);
 }
 
 int SqliteStorage::verdictCount(std::int64_t runId) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT verdicts FROM runs WHERE id = ?");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT verdicts FROM runs WHERE id = ?");
     s.bind(1, runId);
     return s.step() ? static_cast<int>(s.i64(0)) : 0;
 }
 
 std::vector<RankedRun> SqliteStorage::top(int stage, int limit) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
-                      "JOIN players p ON p.id = b.player_id WHERE b.stage = ? "
-                      "ORDER BY b.time, b.run_id LIMIT ?");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
+                   "JOIN players p ON p.id = b.player_id WHERE b.stage = ? "
+                   "ORDER BY b.time, b.run_id LIMIT ?");
     s.bind(1, stage).bind(2, limit);
     std::vector<RankedRun> out;
     while (s.step())
@@ -322,42 +369,55 @@ std::vector<RankedRun> SqliteStorage::top(int stage, int limit) {
     return out;
 }
 
-int SqliteStorage::rankOf(int stage, double time, std::int64_t runId) {
-    Stmt s(db_.get(), "SELECT count(*) FROM bests WHERE stage = ? AND (time, run_id) < (?, ?)");
+namespace {
+
+int rankOf(sqlite3* db, int stage, double time, std::int64_t runId) {
+    Stmt s(db, "SELECT count(*) FROM bests WHERE stage = ? AND (time, run_id) < (?, ?)");
     s.bind(1, stage).bind(2, time).bind(3, runId).step();
     return static_cast<int>(s.i64(0)) + 1;
 }
 
-std::optional<RankedRun> SqliteStorage::best(int stage, std::int64_t playerId) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
-                      "JOIN players p ON p.id = b.player_id WHERE b.stage = ? AND b.player_id = ?");
+std::optional<RankedRun> bestOf(sqlite3* db, int stage, std::int64_t playerId) {
+    Stmt s(db, "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
+               "JOIN players p ON p.id = b.player_id WHERE b.stage = ? AND b.player_id = ?");
     s.bind(1, stage).bind(2, playerId);
     if (!s.step()) return std::nullopt;
     RankedRun r = rankedRow(s, 0);
-    r.rank = rankOf(stage, r.time, r.runId);
+    r.rank = rankOf(db, stage, r.time, r.runId);
     return r;
 }
 
+} // namespace
+
+std::optional<RankedRun> SqliteStorage::best(int stage, std::int64_t playerId) {
+    Reader r(*this);
+    return bestOf(r.db(), stage, playerId);
+}
+
 std::vector<RankedRun> SqliteStorage::around(int stage, std::int64_t playerId, int span) {
-    std::optional<RankedRun> me = best(stage, playerId);
+    Reader r(*this);
+    // One read transaction: the rank and the neighbours from the same moment.
+    execSql(r.db(), "BEGIN");
+    struct End {
+        sqlite3* db;
+        ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } end{r.db()};
+    std::optional<RankedRun> me = bestOf(r.db(), stage, playerId);
     if (!me) return {};
-    std::lock_guard lock(mutex_);
     std::vector<RankedRun> above;
     {
-        Stmt s(db_.get(),
-               "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
-               "JOIN players p ON p.id = b.player_id WHERE b.stage = ? AND "
-               "(b.time, b.run_id) < (?, ?) ORDER BY b.time DESC, b.run_id DESC LIMIT ?");
+        Stmt s(r.db(), "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
+                       "JOIN players p ON p.id = b.player_id WHERE b.stage = ? AND "
+                       "(b.time, b.run_id) < (?, ?) ORDER BY b.time DESC, b.run_id DESC LIMIT ?");
         s.bind(1, stage).bind(2, me->time).bind(3, me->runId).bind(4, span);
         while (s.step())
             above.push_back(rankedRow(s, me->rank - 1 - static_cast<int>(above.size())));
     }
     std::vector<RankedRun> out(above.rbegin(), above.rend());
     out.push_back(*me);
-    Stmt s(db_.get(), "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
-                      "JOIN players p ON p.id = b.player_id WHERE b.stage = ? AND "
-                      "(b.time, b.run_id) > (?, ?) ORDER BY b.time, b.run_id LIMIT ?");
+    Stmt s(r.db(), "SELECT b.player_id, p.name, b.time, b.run_id FROM bests b "
+                   "JOIN players p ON p.id = b.player_id WHERE b.stage = ? AND "
+                   "(b.time, b.run_id) > (?, ?) ORDER BY b.time, b.run_id LIMIT ?");
     s.bind(1, stage).bind(2, me->time).bind(3, me->runId).bind(4, span);
     while (s.step())
         out.push_back(rankedRow(s, out.back().rank + 1));
@@ -365,8 +425,8 @@ std::vector<RankedRun> SqliteStorage::around(int stage, std::int64_t playerId, i
 }
 
 std::int64_t SqliteStorage::playersOnStage(int stage) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT count(*) FROM bests WHERE stage = ?");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT count(*) FROM bests WHERE stage = ?");
     s.bind(1, stage).step();
     return s.i64(0);
 }
@@ -382,8 +442,8 @@ bool SqliteStorage::addChallenge(const std::string& code, std::int64_t runId, st
 }
 
 std::optional<std::int64_t> SqliteStorage::challengeRun(const std::string& code) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT run_id FROM challenges WHERE code = ?");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT run_id FROM challenges WHERE code = ?");
     s.bindText(1, code);
     if (!s.step()) return std::nullopt;
     return s.i64(0);
@@ -411,9 +471,9 @@ int SqliteStorage::addEvents(std::int64_t playerId, const std::vector<EventLine>
 }
 
 std::vector<DayCount> SqliteStorage::clearsPerDay(const std::string& fromDay) {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT day, clear_stage, count(*) FROM events WHERE clear_stage > 0 AND "
-                      "day >= ? GROUP BY day, clear_stage ORDER BY day, clear_stage");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT day, clear_stage, count(*) FROM events WHERE clear_stage > 0 AND "
+                   "day >= ? GROUP BY day, clear_stage ORDER BY day, clear_stage");
     s.bindText(1, fromDay);
     std::vector<DayCount> out;
     while (s.step())
@@ -422,7 +482,7 @@ std::vector<DayCount> SqliteStorage::clearsPerDay(const std::string& fromDay) {
 }
 
 bool SqliteStorage::ping() {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_.get(), "SELECT 1");
+    Reader r(*this);
+    Stmt s(r.db(), "SELECT 1");
     return s.step();
 }

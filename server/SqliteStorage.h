@@ -1,12 +1,16 @@
 #pragma once
-// The default backend: one SQLite file (WAL journal, every commit synced),
-// one connection shared under a lock. Statements are prepared with
-// parameters; nothing from outside is ever put into a statement's text.
+// The default backend: one SQLite file (WAL journal, every commit synced).
+// One connection writes, under a lock; reads go to a small pool of their own
+// connections, which WAL lets read while a write commits, so a list read
+// never waits for a verdict's sync. Statements are prepared with parameters;
+// nothing from outside is ever put into a statement's text.
 #include "server/Storage.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -51,13 +55,23 @@ public:
 
     bool ping() override;
 
-private:
-    void migrate();
-    int rankOf(int stage, double time, std::int64_t runId);
+    // A read connection of the pool, held for one call.
+    class Reader;
 
+private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
-    std::mutex mutex_;
-    std::unique_ptr<sqlite3, Closer> db_;
+    using Conn = std::unique_ptr<sqlite3, Closer>;
+    void migrate();
+    Conn open(bool reader) const;
+
+    std::string path_;
+    std::mutex mutex_; // the writer's
+    Conn db_;
+    std::mutex readersMutex_;
+    std::condition_variable readerFreed_;
+    std::vector<Conn> idleReaders_;
+    int readers_ = 0; // opened
+    static constexpr int kMaxReaders = 8;
 };

@@ -34,6 +34,7 @@ public:
     std::optional<StoredRun> waitForVerdict(std::int64_t runId, std::chrono::milliseconds timeout);
 
     std::int64_t verdictsStored() const { return verdicts_; }
+    int workers() const { return static_cast<int>(threads_.size()); }
     // A job is held no longer than this without a verdict; after it, another
     // worker may take it (its first holder died).
     std::int64_t leaseSeconds() const;

@@ -6,7 +6,8 @@
 // verdicts per second (summed over the servers' /healthz), reads per second,
 // the top-10 read's p50 and p99, 503s (a full queue: not errors) and errors.
 //
-//   qv_server_load --ports 8601,8602 --clients 200 --seconds 20 --runs DIR
+//   qv_server_load --ports 8601,8602 --clients 200 --seconds 20 --runs DIR [--think MS]
+//   qv_server_load --ports 8601 --runs DIR --verify 32   (verification alone)
 #include "game/race/ReplayFile.h"
 
 #include <algorithm>
@@ -36,6 +37,8 @@ struct Args {
     long maxRequestsPerClient = 100000;
     std::string runs;
     std::string label = "load";
+    int verify = 0;  // > 0: only send this many long runs and time their verdicts
+    int thinkMs = 0; // each client's pause between two requests
 };
 
 std::string readFile(const std::string& p) {
@@ -60,6 +63,10 @@ bool parse(int argc, char** argv, Args& a) {
             a.maxRequestsPerClient = std::clamp(std::stol(v), 1L, 1000000L);
         } else if (k == "--runs") {
             a.runs = v;
+        } else if (k == "--think") {
+            a.thinkMs = std::clamp(std::stoi(v), 0, 10000);
+        } else if (k == "--verify") {
+            a.verify = std::clamp(std::stoi(v), 1, 100000);
         } else if (k == "--label") {
             a.label = v;
         } else {
@@ -69,14 +76,19 @@ bool parse(int argc, char** argv, Args& a) {
     return !a.ports.empty() && !a.runs.empty();
 }
 
-std::int64_t verdictsOf(const std::vector<int>& ports) {
+// The servers' /healthz figures summed: verdicts stored, workers.
+std::int64_t healthSum(const std::vector<int>& ports, const char* key) {
     std::int64_t n = 0;
     for (int p : ports) {
         httplib::Client c("127.0.0.1", p);
         auto r = c.Get("/healthz");
-        if (r && r->status == 200) n += json::parse(r->body)["verdicts"].get<std::int64_t>();
+        if (r && r->status == 200) n += json::parse(r->body)[key].get<std::int64_t>();
     }
     return n;
+}
+
+std::int64_t verdictsOf(const std::vector<int>& ports) {
+    return healthSum(ports, "verdicts");
 }
 
 } // namespace
@@ -107,6 +119,41 @@ int main(int argc, char** argv) {
                                  readFile(a.runs + "/stage2.qvreplay"),
                                  readFile(a.runs + "/stage3.qvreplay")};
 
+    if (a.verify > 0) {
+        // Verification alone: N long runs queued at once, timed until the
+        // last verdict (bounded by --seconds).
+        httplib::Client c("127.0.0.1", a.ports[0]);
+        auto pr = c.Post("/v1/players", "", "application/json");
+        if (!pr || pr->status != 201) return 1;
+        httplib::Headers auth = {
+            {"Authorization", "Bearer " + json::parse(pr->body)["token"].get<std::string>()}};
+        std::vector<std::string> runs;
+        for (int i = 0; i < a.verify; ++i)
+            runs.push_back(longRun());
+        const std::int64_t before = verdictsOf(a.ports);
+        const auto t0 = Clock::now();
+        long errs = 0;
+        for (const std::string& r : runs) {
+            auto res = c.Post("/v1/runs?wait=0", auth, r, "application/octet-stream");
+            if (!res || res->status != 202) ++errs;
+        }
+        const auto limit = t0 + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(a.seconds));
+        std::int64_t done = 0;
+        while (Clock::now() < limit && (done = verdictsOf(a.ports) - before) < a.verify - errs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double workers = static_cast<double>(healthSum(a.ports, "workers"));
+        const double gameSeconds = static_cast<double>(done) * base.clearTime;
+        std::printf(
+            "%-22s servers %zu  workers %2.0f | %4lld runs of %.1f s in %6.2f s: %6.2f runs/s, "
+            "%6.0fx real time, %5.0fx per worker | errors %ld\n",
+            a.label.c_str(), a.ports.size(), workers, static_cast<long long>(done), base.clearTime,
+            s, static_cast<double>(done) / s, gameSeconds / s,
+            gameSeconds / s / std::max(1.0, workers), errs);
+        return errs > 0 ? 1 : 0;
+    }
+
     std::mutex mutex;
     std::vector<double> topMs;
     std::atomic<long> reads{0}, sent{0}, busy{0}, errors{0};
@@ -132,6 +179,8 @@ int main(int argc, char** argv) {
             std::int64_t me = json::parse(pr->body)["id"];
             std::vector<double> mine;
             for (long n = 0; n < a.maxRequestsPerClient && Clock::now() < until; ++n) {
+                if (a.thinkMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(a.thinkMs));
                 int roll = static_cast<int>(rng() % 100);
                 if (roll < 8) {
                     // Every client's runs: a valid clear (once per client,

@@ -2,15 +2,16 @@
 # The race server under load on 127.0.0.1: builds the release server, the game
 # and the load program, records the runs to send with the game's headless
 # runner, then for SQLite (one server) and PostgreSQL (1, 2 and 4 servers on
-# one database, in a throw-away cluster) runs K clients for S seconds and
-# prints one line each (see ServerLoad.cpp). Bounded: every server and the
-# cluster are stopped at the end.
+# one database, in a throw-away cluster) prints three lines each (see
+# ServerLoad.cpp): verification alone (8 long runs a worker), K clients for S
+# seconds back to back, and the same clients with 20 ms between their requests.
+# Bounded: every server and the cluster are stopped at the end.
 # Usage: server/tools/load.sh [--clients K] [--seconds S] [--workers W]
-#   (W verification workers per server; defaults 200 clients, 15 s, 2 workers)
+#   (W verification workers per server; defaults 200 clients, 10 s, 2 workers)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 clients=200
-seconds=15
+seconds=10
 workers=2
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -40,7 +41,8 @@ bash server/tests/record-replays.sh "$bin/app/quorvane" "$work/runs" >/dev/null
 # Starts a server with the given arguments; its port in $port.
 start_server() {
     local log="$work/server-${#pids[@]}.log"
-    "$bin/server/quorvane-server" --port 0 --workers "$workers" --no-rate-limits "$@" >"$log" 2>&1 &
+    "$bin/server/quorvane-server" --port 0 --workers "$workers" --no-rate-limits --queue 2000 \
+        "$@" >"$log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
         port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$log")
@@ -56,14 +58,19 @@ stop_servers() {
     wait 2>/dev/null || true
     pids=()
 }
-load() { # label ports
-    "$bin/server/tools/qv_server_load" --label "$1" --ports "$2" --clients "$clients" \
-        --seconds "$seconds" --runs "$work/runs" || true
+load() { # label ports servers
+    local l=$bin/server/tools/qv_server_load
+    # Verification alone first, on an empty queue.
+    "$l" --label "$1, verify only" --ports "$2" --verify $((8 * workers * $3)) --seconds 120 \
+        --runs "$work/runs" || true
+    "$l" --label "$1" --ports "$2" --clients "$clients" --seconds "$seconds" --runs "$work/runs" || true
+    "$l" --label "$1, 20 ms think" --ports "$2" --clients "$clients" --seconds "$seconds" \
+        --think 20 --runs "$work/runs" || true
 }
 
 echo "$clients clients, $seconds s each, $workers verification workers per server, $(nproc) cores"
 start_server --state "$work/sqlite"
-load "SQLite" "$port"
+load "SQLite" "$port" 1
 stop_servers
 
 bash server/tests/pg-cluster.sh start "$work/pg.state" >/dev/null
@@ -76,6 +83,6 @@ for n in 1 2 4; do
         start_server --db "${url%/*}/$db"
         ports="${ports:+$ports,}$port"
     done
-    load "PostgreSQL" "$ports"
+    load "PostgreSQL" "$ports" "$n"
     stop_servers
 done
