@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format
     libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev libsqlite3-dev libpq-dev postgresql
+    libcpp-httplib-dev libssl-dev openssl zlib1g-dev libbrotli-dev libsqlite3-dev libpq-dev postgresql
     fonts-dejavu-core libgl1-mesa-dri libegl1
     xvfb xauth xdotool x11-apps imagemagick sox python3
 )

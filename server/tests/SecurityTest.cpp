@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -254,4 +255,28 @@ TEST(Security, AReplayOverItsTimeCapIsRefused) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 422) << r->body;
     EXPECT_NE(r->body.find("took too long"), std::string::npos) << r->body;
+}
+
+TEST(Security, WithACertificateItServesHttps) {
+    TempFolder t;
+    const std::string key = (t.path() / "key.pem").string(),
+                      cert = (t.path() / "cert.pem").string();
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                           "-keyout " +
+                           key + " -out " + cert + " 2>/dev/null")
+                              .c_str()),
+              0);
+    ServerProcess s(
+        {"--state", (t.path() / "state").string(), "--tls-cert", cert, "--tls-key", key});
+    ASSERT_NE(s.output().find("https://"), std::string::npos) << s.output();
+    httplib::SSLClient c("127.0.0.1", s.port());
+    c.enable_server_certificate_verification(false);
+    auto r = c.Get("/healthz");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    // Plain HTTP to it gets no answer.
+    httplib::Client plain("127.0.0.1", s.port());
+    plain.set_read_timeout(2, 0);
+    auto p = plain.Get("/healthz");
+    EXPECT_TRUE(!p || p->status != 200);
 }
