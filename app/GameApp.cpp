@@ -192,7 +192,17 @@ std::unique_ptr<qv::SdlPlatform> openWindow(qv::World& world, const Options& o,
 // window, shows it. Returns the exit code.
 int playReplay(ReplayFile replay, qv::World& world, qv::SdlPlatform* platform, float dt) {
     ReplayPlayer player(std::move(replay), world);
-    if (!platform) return player.run(dt, std::cout);
+    if (!platform) {
+        // Headless, SIGTERM and SIGINT end the playback between frames.
+        int code = 0;
+        runplatform::runFrames(
+            [&] {
+                code = player.runUntilSignal(dt, std::cout, runplatform::stopSignal);
+                return false;
+            },
+            true);
+        return code;
+    }
     if (platform->drawableWidth() != world.input().screenWidth() ||
         platform->drawableHeight() != world.input().screenHeight())
         world.log().warningf("replay: the window is {}x{} pixels, the run was played on {}x{}; "

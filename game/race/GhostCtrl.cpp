@@ -6,6 +6,7 @@
 #include "engine/ui/UiText.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
+#include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/race/GhostFile.h"
@@ -43,7 +44,9 @@ void GhostCtrl::start() {
 }
 
 void GhostCtrl::loadGhost(MainCtrl&, StageCtrl&) {
-    if (!GhostFile::load(world(), templateIndex_, best_)) return;
+    std::optional<float> record =
+        StageRecord::best(world().system<qv::KeyValueStore>(), templateIndex_);
+    if (!GhostFile::load(world(), templateIndex_, record, best_)) return;
     if (!ghostModel) {
         world().log().error("ghost: no model template to show the best run with");
         return;

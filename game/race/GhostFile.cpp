@@ -5,8 +5,10 @@
 #include "engine/data/ByteWriter.h"
 #include "engine/data/Crc32.h"
 #include "engine/store/DataFolder.h"
+#include "game/flow/StageRecord.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -119,11 +121,14 @@ bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::st
         return false;
     }
     if (fileStage != stage) {
-        error = fmt::format("a ghost of stage {}, not of stage {}", fileStage + 1, stage + 1);
+        // Counted from 1 for the player, in 64 bits: the file's number may be any.
+        error = fmt::format("a ghost of stage {}, not of stage {}",
+                            static_cast<std::int64_t>(fileStage) + 1,
+                            static_cast<std::int64_t>(stage) + 1);
         return false;
     }
-    if (!std::isfinite(clearTime) || !(clearTime > 0.0f)) {
-        error = fmt::format("clear time {} is not a positive number", clearTime);
+    if (!StageRecord::possible(clearTime)) {
+        error = fmt::format("clear time {} is not a time a clear can give", clearTime);
         return false;
     }
 
@@ -175,15 +180,25 @@ bool GhostFile::decode(std::string_view bytes, int stage, GhostRun& out, std::st
     return true;
 }
 
-bool GhostFile::load(qv::World& world, int stage, GhostRun& out) {
+bool GhostFile::load(qv::World& world, int stage, std::optional<float> storedBest, GhostRun& out) {
     qv::DataFolder& folder = world.system<qv::DataFolder>();
     std::string rel = relativePath(stage);
     if (!folder.exists(rel)) return false;
     std::string bytes, error;
-    if (folder.readFile(rel, bytes, error) && decode(bytes, stage, out, error)) {
-        world.log().infof("ghost of stage {} loaded: {} samples, {:.2f} s", stage + 1,
-                          out.samples.size(), out.clearTime);
-        return true;
+    GhostRun run;
+    if (folder.readFile(rel, bytes, error) && decode(bytes, stage, run, error)) {
+        if (storedBest && run.clearTime == *storedBest) {
+            out = std::move(run);
+            world.log().infof("ghost of stage {} loaded: {} samples, {:.2f} s", stage + 1,
+                              out.samples.size(), out.clearTime);
+            return true;
+        }
+        error = storedBest
+                    ? fmt::format("a run of {:.2f} s ({}), the stage's best is {:.2f} s "
+                                  "({}): not the best run",
+                                  run.clearTime, fmt::format("{:a}", run.clearTime), *storedBest,
+                                  fmt::format("{:a}", *storedBest))
+                    : fmt::format("a run of {:.2f} s, and the stage has no record", run.clearTime);
     }
     std::string aside, moveError;
     if (folder.moveAside(rel, aside, moveError))

@@ -36,6 +36,7 @@
 // game goes on without a ghost for that stage.
 #include "game/race/GhostRun.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,8 +60,12 @@ public:
 
     // The ghost of `stage` from the data folder. No file: false, quietly. A
     // file that cannot be read or is refused: false, a warning, and the file
-    // moved aside so it is not read again.
-    static bool load(qv::World& world, int stage, GhostRun& out);
+    // moved aside so it is not read again. So is a ghost that is not the run
+    // of the stage's stored best time `storedBest` (none: the stage has no
+    // record): the record and its ghost are saved one after the other, and a
+    // save cut between the two, or a ghost that could not be saved, leaves
+    // the old run's ghost beside the new time.
+    static bool load(qv::World& world, int stage, std::optional<float> storedBest, GhostRun& out);
     // Writes the run as the ghost of its stage, atomically. false with an
     // error line when it could not be written; the old ghost is then kept.
     static bool save(qv::World& world, const GhostRun& run);

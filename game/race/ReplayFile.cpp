@@ -3,6 +3,7 @@
 #include "engine/data/ByteReader.h"
 #include "engine/data/ByteWriter.h"
 #include "engine/data/Crc32.h"
+#include "game/ui/UIManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,7 +13,32 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr size_t kMaxText = 64;
-constexpr int kMinScreen = 200, kMaxScreen = 16384;
+constexpr int kMinScreen = ReplayFile::kMinScreen, kMaxScreen = ReplayFile::kMaxScreen;
+
+bool knownView(const std::string& view) {
+    for (const char* v : UIManager::ViewType)
+        if (view == v) return true;
+    return false;
+}
+
+// A text from the file as a message can show it: other bytes as \xNN.
+std::string printable(std::string_view text) {
+    std::string s;
+    for (unsigned char c : text)
+        s += c >= 0x20 && c < 0x7f && c != '\\' ? std::string(1, static_cast<char>(c))
+                                                : fmt::format("\\x{:02x}", c);
+    return s;
+}
+
+bool onScreen(qv::Vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) &&
+           std::fabs(p.x) <= ReplayFile::kMaxCoordinate &&
+           std::fabs(p.y) <= ReplayFile::kMaxCoordinate;
+}
+
+bool clockReading(double t) {
+    return std::isfinite(t) && t >= 0 && t <= ReplayFile::kMaxClockSeconds;
+}
 
 bool isMouse(qv::InputEvent::Type t) {
     using T = qv::InputEvent::Type;
@@ -59,9 +85,9 @@ bool readEvent(qv::ByteReader& r, ReplayFile::Frame& f, std::uint32_t frame) {
             return r.fail(fmt::format("frame {}: unknown key {}", frame, key));
         e.key = static_cast<qv::Key>(key);
     }
-    if ((isMouse(e.type) || isTouch(e.type)) &&
-        (!std::isfinite(e.position.x) || !std::isfinite(e.position.y)))
-        return r.fail(fmt::format("frame {}: an event position is not a number", frame));
+    if ((isMouse(e.type) || isTouch(e.type)) && !onScreen(e.position))
+        return r.fail(fmt::format("frame {}: an event position is not a number within {} pixels",
+                                  frame, ReplayFile::kMaxCoordinate));
     return true;
 }
 
@@ -188,7 +214,15 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
             fmt::format("screen size {}x{} is outside {}..{}", w, h, kMinScreen, kMaxScreen));
     f.screenWidth = static_cast<int>(w);
     f.screenHeight = static_cast<int>(h);
-    if (f.stageIndex < 0) return r.fail(fmt::format("stage index {} is negative", f.stageIndex));
+    auto indexOutside = [](int v) { return v < 0 || v > kMaxStageIndex; };
+    if (indexOutside(f.stageIndex))
+        return r.fail(fmt::format("stage index {} is outside 0..{}", f.stageIndex, kMaxStageIndex));
+    if (indexOutside(f.previousStageIndex))
+        return r.fail(fmt::format("previous stage index {} is outside 0..{}", f.previousStageIndex,
+                                  kMaxStageIndex));
+    if (indexOutside(f.stageButton))
+        return r.fail(
+            fmt::format("stage number {} is outside 0..{}", f.stageButton, kMaxStageIndex));
     if (start > static_cast<std::uint8_t>(Start::NextStage))
         return r.fail(fmt::format("start {} is not 0, 1 or 2", start));
     f.start = static_cast<Start>(start);
@@ -196,37 +230,54 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     // after enough NEXT STAGEs.
     if (f.start == Start::StageButton && f.stageButton < 1)
         return r.fail(fmt::format("stage number {} is not 1 or more", f.stageButton));
-    if (f.view.empty()) return r.fail("the view is empty");
+    if (!knownView(f.view))
+        return r.fail(
+            fmt::format("the view '{}' is not one of the game's views", printable(f.view)));
     if (viewUp > 1) return r.fail(fmt::format("the view's up flag is {} (0 or 1)", viewUp));
     f.viewUp = viewUp == 1;
-    if (!std::isfinite(f.clock.time) || !std::isfinite(f.clock.unscaledTime) ||
+    if (f.draws > kMaxDraws)
+        return r.fail(fmt::format("{} random draws is more than a run starts after ({})", f.draws,
+                                  kMaxDraws));
+    if (!clockReading(f.clock.time) || !clockReading(f.clock.unscaledTime) ||
         !(f.clock.fixedAccumulator >= 0 && f.clock.fixedAccumulator < 1) ||
         !(f.clock.timeScale >= 0 && f.clock.timeScale <= 100))
         return r.fail("the clock is out of range");
     if (!(f.startFrameDt >= 0 && f.startFrameDt <= qv::Time::kMaxDelta))
         return r.fail("the start frame time is outside 0..1/3 s");
     // The game controller's clock takes it as it is until play begins.
-    if (!std::isfinite(f.playClock)) return r.fail("the play clock is not a number");
+    if (!(std::fabs(f.playClock) <= kMaxClockSeconds))
+        return r.fail("the play clock is not a number within 10^8 s");
     if (between > 1) return r.fail(fmt::format("the between-frames flag is {} (0 or 1)", between));
     f.startBetweenFrames = between == 1;
     if (clearFlg > 1) return r.fail(fmt::format("the stage-clear flag is {} (0 or 1)", clearFlg));
     f.stageClearFlg = clearFlg == 1;
     if (cleared > 1) return r.fail(fmt::format("the clear flag is {} (0 or 1)", cleared));
     f.cleared = cleared == 1;
-    if (!std::isfinite(f.clearTime)) return r.fail("the clear time is not a number");
+    if (!std::isfinite(f.clearTime) ||
+        (f.cleared && !(f.clearTime > 0 && f.clearTime <= kMaxRunSeconds)))
+        return r.fail(fmt::format("the clear time {} is not a number of seconds a run can take",
+                                  f.clearTime));
 
     std::uint32_t landings = 0, frames = 0;
     if (!r.u32(landings, "the landing count")) return false;
     // Every landing takes 12 bytes: a count the file cannot hold is a lie.
     if (landings > r.left() / 12) return r.fail("truncated: fewer landings than counted");
     f.landings.resize(landings);
-    for (Landing& l : f.landings) {
+    for (size_t k = 0; k < f.landings.size(); ++k) {
+        Landing& l = f.landings[k];
         r.u32(l.frame, "a landing");
         r.i32(l.slot, "a landing");
         r.f32(l.distance, "a landing");
         if (!r.ok()) return false;
         if (l.slot < 0 || l.slot > 5)
             return r.fail(fmt::format("a landing's slot {} is not 0 to 5", l.slot));
+        if (!(std::fabs(l.distance) <= kMaxCoordinate))
+            return r.fail(fmt::format("landing {}: run distance {} is not a number within {}",
+                                      k + 1, l.distance, kMaxCoordinate));
+        // One landing a frame at most, in the order of the frames.
+        if (k > 0 && l.frame <= f.landings[k - 1].frame)
+            return r.fail(
+                fmt::format("landing {} is in frame {}, not after the one before", k + 1, l.frame));
     }
     if (!r.u32(frames, "the frame count")) return false;
     if (frames > kMaxFrames)
@@ -235,6 +286,7 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     // The smallest frame is 10 bytes.
     if (frames > r.left() / 10) return r.fail("truncated: fewer frames than counted");
     f.frames.resize(frames);
+    double runSeconds = 0;
     for (std::uint32_t k = 0; k < frames; ++k) {
         Frame& fr = f.frames[k];
         std::uint16_t n = 0;
@@ -243,6 +295,10 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         if (!r.ok()) return false;
         if (!(fr.dt >= 0 && fr.dt <= qv::Time::kMaxDelta))
             return r.fail(fmt::format("frame {}: frame time {} is outside 0..1/3 s", k + 1, fr.dt));
+        runSeconds += fr.dt;
+        if (runSeconds > kMaxRunSeconds)
+            return r.fail(fmt::format("frame {}: the frame times add up to more than {} s", k + 1,
+                                      kMaxRunSeconds));
         fr.events.reserve(n);
         for (std::uint16_t i = 0; i < n; ++i)
             if (!readEvent(r, fr, k + 1)) return false;

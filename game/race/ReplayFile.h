@@ -11,14 +11,19 @@
 //   "QVREPLAY"                     8 bytes
 //   format                         u32 (2)
 //   game version                   str (u16 length, then bytes; at most 64)
-//   screen width, height           u32, u32 (pixels, 200..16384)
+//   screen width, height           u32, u32 (pixels, 200..4096, as --screen)
 //   stage index                    i32 (the stage's own index, 0 = stage 1)
 //   start                          u8: 0 stage button, 1 START, 2 NEXT STAGE
 //   stage number                   i32 (the stage button's, 1 or more; else 0)
 //   previous stage index           i32 (the game's stage index before NEXT STAGE)
-//   view                           str (the UI view the start was pressed on)
+//                                  (the three: 0..1,000,000; NEXT STAGE past the
+//                                  last stage counts on, so they may pass the
+//                                  number of stages)
+//   view                           str (the UI view the start was pressed on:
+//                                  one of the six views)
 //   view up                        u8 (0/1: whether that view had come up)
-//   random seed, words drawn       i32, u64 (the shared generator at the start)
+//   random seed, words drawn       i32, u64 (the shared generator at the start;
+//                                  at most 10^9 words)
 //   clock                          f64 time, f64 unscaled time, f64 fixed-step
 //                                  remainder, f32 time scale (all as they
 //                                  stood when the start was pressed)
@@ -30,9 +35,12 @@
 //   cleared, clear time            u8 (0/1), f32 (seconds on the play clock)
 //   landings                       u32 count, then per landing:
 //                                  u32 frame, i32 slot, f32 run distance
+//                                  (frames in order, distances within ±1e6)
 //   frames                         u32 count, then per frame:
 //                                  f32 frame time (0..1/3 s), u16 event count,
 //                                  events, u32 digest of the frame's outcome
+//                                  (at most 1,000,000 frames and 4 hours of
+//                                  frame times together)
 //   CRC-32 of all bytes before it  u32
 //
 // An event is u8 type (the order of InputEvent::Type), then for mouse events
@@ -56,6 +64,22 @@ struct ReplayFile {
     // A 70 s run at 60 frames a second is about 4,200 frames; this is over
     // four hours, and a file of it stays under the 16 MiB the game reads.
     static constexpr std::uint32_t kMaxFrames = 1'000'000;
+    // The frame times of a run added up: a playback of the longest file ends
+    // in minutes, whatever its frames' times.
+    static constexpr double kMaxRunSeconds = 4 * 3600.0;
+    // The screen a run may have been played on: the sizes --screen takes.
+    static constexpr int kMinScreen = 200, kMaxScreen = 4096;
+    // Stage indexes and stage numbers: NEXT STAGE counts on past the last
+    // stage, but no player clears a million stages in one sitting, and every
+    // sum on them stays far from overflowing.
+    static constexpr int kMaxStageIndex = 1'000'000;
+    // Words the shared generator drew before the start; putting it back takes
+    // them all again (about 4 s for the most).
+    static constexpr std::uint64_t kMaxDraws = 1'000'000'000;
+    // Positions (event pixels, run distances) lie well inside this.
+    static constexpr float kMaxCoordinate = 1e6f;
+    // Clock readings in seconds (the frame clock since start-up, the play clock).
+    static constexpr double kMaxClockSeconds = 1e8;
 
     enum class Start : std::uint8_t { StageButton = 0, StartButton = 1, NextStage = 2 };
 

@@ -6,6 +6,7 @@
 #include "game/race/RunRecorder.h"
 #include "game/services/devtools/DevelopmentStage.h"
 
+#include <csignal>
 #include <fmt/format.h>
 #include <functional>
 #include <ostream>
@@ -29,11 +30,20 @@ public:
 
 // A window that stalls plays at most this many recorded frames per shown one.
 constexpr int kMaxFramesPerShown = 8;
+// Start-up frames the game has to bring up the run's view: the title settles
+// in a few seconds; a view that has not come up by then never will.
+constexpr std::uint32_t kMaxStartUpFrames = 60 * 60;
+// Landings the verdict lists, each way; the rest are counted.
+constexpr size_t kShownLandings = 20;
 
 std::string landingsText(const std::vector<ReplayFile::Landing>& landings) {
     std::string s;
-    for (const auto& l : landings)
+    for (size_t k = 0; k < landings.size() && k < kShownLandings; ++k) {
+        const auto& l = landings[k];
         s += fmt::format("{}{}:{}@{:.3f}", s.empty() ? "" : " ", l.frame, l.slot, l.distance);
+    }
+    if (landings.size() > kShownLandings)
+        s += fmt::format(" and {} more", landings.size() - kShownLandings);
     return s.empty() ? "none" : s;
 }
 
@@ -56,6 +66,14 @@ void ReplayPlayer::step(float realDt) {
             startRun();
             return;
         }
+        if (++startUpFrames_ > kMaxStartUpFrames) {
+            divergedAt_ = 1;
+            divergence_ =
+                fmt::format("the view {} did not come up{} in {} frames of start-up", file_.view,
+                            file_.viewUp ? "" : " (or left)", kMaxStartUpFrames);
+            phase_ = Phase::Done;
+            return;
+        }
         w.tick(realDt);
         return;
     case Phase::Feed: {
@@ -66,7 +84,9 @@ void ReplayPlayer::step(float realDt) {
         w.tick(f.dt);
         ++next_;
         compareFrame();
-        if (next_ == file_.frames.size()) phase_ = Phase::Done;
+        // The first frame that differs ends the playback: what follows it
+        // proves nothing.
+        if (next_ == file_.frames.size() || divergedAt_) phase_ = Phase::Done;
         return;
     }
     case Phase::Done:
@@ -123,6 +143,26 @@ int ReplayPlayer::run(float startUpDt, std::ostream& out) {
 int ReplayPlayer::run(float startUpDt, std::ostream& out, const std::function<bool()>& stop) {
     while (phase_ != Phase::Done) {
         if (stop && stop()) return 2;
+        step(startUpDt);
+    }
+    return report(out);
+}
+
+int ReplayPlayer::runUntilSignal(float startUpDt, std::ostream& out,
+                                 const std::function<int()>& stopSignal) {
+    while (phase_ != Phase::Done) {
+        if (int sig = stopSignal ? stopSignal() : 0) {
+            // Asked to end (SIGTERM, SIGINT): between frames, with what was
+            // played so far, and no verdict on the rest.
+            std::string line =
+                fmt::format("replay: ended by {} at frame {} of {}",
+                            sig == SIGINT ? "SIGINT" : "SIGTERM", next_, file_.frames.size());
+            out << line << '\n';
+            out.flush();
+            world_->log().info(line);
+            world_->log().tracef("run ended by {}", sig == SIGINT ? "SIGINT" : "SIGTERM");
+            return 0;
+        }
         step(startUpDt);
     }
     return report(out);

@@ -33,6 +33,9 @@ public:
     // The same, asking `stop` between frames: once it says true the playback
     // ends there, with nothing reported, and the answer is 2 (a server's time cap).
     int run(float startUpDt, std::ostream& out, const std::function<bool()>& stop);
+    // The same, asking `stopSignal` between frames: a signal number (SIGTERM,
+    // SIGINT) ends the playback there, says so, and the answer is 0.
+    int runUntilSignal(float startUpDt, std::ostream& out, const std::function<int()>& stopSignal);
 
     // One displayed frame in a window, `realDt` after the last.
     void windowFrame(float realDt);
@@ -57,9 +60,10 @@ private:
     qv::World* world_;
     RunRecorder* recorder_ = nullptr;
     Phase phase_ = Phase::WaitUi;
-    std::uint32_t next_ = 0;       // frames of the file fed so far
-    std::uint32_t divergedAt_ = 0; // first frame whose digest differs (0: none)
-    std::string divergence_;       // what differed there
+    std::uint32_t next_ = 0;          // frames of the file fed so far
+    std::uint32_t startUpFrames_ = 0; // frames run waiting for the run's view
+    std::uint32_t divergedAt_ = 0;    // first frame whose digest differs (0: none)
+    std::string divergence_;          // what differed there
     bool paused_ = false;
     bool doubleSpeed_ = false;
     double budget_ = 0; // real seconds not yet played in a window

@@ -4,11 +4,14 @@
 #include "game/race/ReplayFile.h"
 #include "support/TestProcess.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
@@ -117,7 +120,8 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
 0.5 button Stage Button 1
 0 wait-log play starts
 0.5 drag 0.5 0.7 0.3 0.5 0.1
-1.5 drag 0.5 0.5 0.5 0.7 0.1
+0.5 key p
+1 drag 0.5 0.5 0.5 0.7 0.1
 0 wait-log replay saved
 1 quit
 )");
@@ -126,14 +130,17 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     const ReplayFile good = load(file);
     ASSERT_EQ(good.start, ReplayFile::Start::StageButton);
     EXPECT_EQ(good.view, "StageSelect");
+    ASSERT_TRUE(fs::exists(data / "ScreenShots")) << "the run's P press took no screen capture";
+    fs::remove_all(data / "ScreenShots");
 
     // Playing back changes nothing in the data folder, not even a record the
-    // run would beat.
+    // run would beat, nor a screen capture for the run's P press.
     const std::string records = "quorvane-store 1\ntime_0 0x1.9p+7\nend 1\n";
     write(data / "records.txt", records);
     GameRun r = replay(t, file, data);
     EXPECT_EQ(r.code, 0) << r.err << r.log;
     EXPECT_EQ(test_support::readWholeFile(data / "records.txt"), records);
+    EXPECT_FALSE(fs::exists(data / "ScreenShots"));
 
     // The first flick's release moved: the runner jumps elsewhere, and the
     // playback says where it parts from the run.
@@ -153,6 +160,15 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     ASSERT_TRUE(std::regex_search(r.log, m, std::regex("replay: diverges at frame (\\d+) of")))
         << r.log;
     EXPECT_GE(std::stoul(m[1]), frame + 1);
+    // The playback stops there: no landing of the parted run comes after it.
+    const unsigned long parted = std::stoul(m[1]);
+    std::smatch l;
+    ASSERT_TRUE(std::regex_search(r.log, l, std::regex("played \\d+ \\(([^)]*)\\)"))) << r.log;
+    std::string played = l[1];
+    std::regex landing("(\\d+):\\d+@");
+    for (auto it = std::sregex_iterator(played.begin(), played.end(), landing);
+         it != std::sregex_iterator(); ++it)
+        EXPECT_LE(std::stoul((*it)[1]), parted) << r.log;
 
     // Bad files: exit 2 and a message naming what is wrong, before any frame.
     std::string bytes = good.serialize();
@@ -166,6 +182,19 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
         {bytes.substr(0, bytes.size() - 100), "damaged"},
         {records, "not a replay file"},
         {"", "not a replay file"},
+        // Files made on purpose, checksum and all, with values no run has.
+        {[&] {
+             ReplayFile f = good;
+             f.view = "nope";
+             return f.serialize();
+         }(),
+         "the view 'nope' is not one of the game's views"},
+        {[&] {
+             ReplayFile f = good;
+             f.screenWidth = f.screenHeight = 16384;
+             return f.serialize();
+         }(),
+         "screen size 16384x16384 is outside 200..4096"},
     };
     for (const Case& c : cases) {
         write(changed, c.bytes);
@@ -178,6 +207,35 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     GameRun missing = replay(t, t.path() / "none.qvreplay", data);
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("cannot read replay"), std::string::npos) << missing.err;
+
+    // SIGTERM and SIGINT end a headless playback between frames, exit 0.
+    for (int sig : {SIGTERM, SIGINT}) {
+        const std::string log = (t.path() / "signal-log.txt").string();
+        fs::remove(log);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl(QV_GAME_BINARY, QV_GAME_BINARY, "--headless", "--log", log.c_str(), "--replay",
+                    file.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Once the run has started, some 3,000 frames are still to come.
+        bool up = false;
+        for (int i = 0; i < 6000 && !up; ++i) {
+            up = test_support::readWholeFile(log).find("replay: stage index") != std::string::npos;
+            if (!up) ::usleep(10000);
+        }
+        ASSERT_EQ(::kill(pid, sig), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(up) << test_support::readWholeFile(log);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(test_support::readWholeFile(log).find(sig == SIGTERM ? "replay: ended by SIGTERM"
+                                                                       : "replay: ended by SIGINT"),
+                  std::string::npos)
+            << test_support::readWholeFile(log);
+    }
 }
 
 TEST(Replay, ARunStartedDuringStartUpReproduces) {

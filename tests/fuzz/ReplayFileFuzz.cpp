@@ -18,9 +18,19 @@ void tryBytes(const std::string& bytes) {
         FUZZ_CHECK(!error.empty(), "a refusal gives a reason");
         return;
     }
-    FUZZ_CHECK(replay.screenWidth >= 200 && replay.screenWidth <= 16384 &&
-                   replay.screenHeight >= 200 && replay.screenHeight <= 16384,
-               "the screen is one the game opens");
+    FUZZ_CHECK(replay.screenWidth >= ReplayFile::kMinScreen &&
+                   replay.screenWidth <= ReplayFile::kMaxScreen &&
+                   replay.screenHeight >= ReplayFile::kMinScreen &&
+                   replay.screenHeight <= ReplayFile::kMaxScreen,
+               "the screen is one --screen takes");
+    FUZZ_CHECK(replay.draws <= ReplayFile::kMaxDraws, "the random draws are bounded");
+    FUZZ_CHECK(replay.stageIndex >= 0 && replay.stageIndex <= ReplayFile::kMaxStageIndex &&
+                   replay.previousStageIndex >= 0 &&
+                   replay.previousStageIndex <= ReplayFile::kMaxStageIndex &&
+                   replay.stageButton >= 0 && replay.stageButton <= ReplayFile::kMaxStageIndex,
+               "the stage indexes are bounded");
+    for (const ReplayFile::Landing& l : replay.landings)
+        FUZZ_CHECK(std::isfinite(l.distance), "a landing is at a real distance");
     FUZZ_CHECK(replay.frames.size() <= ReplayFile::kMaxFrames, "a run has at most the most frames");
     FUZZ_CHECK(std::isfinite(replay.startFrameDt) && std::isfinite(replay.playClock),
                "the start's clocks are real numbers");

@@ -38,6 +38,11 @@ qv::Routine ScreenShot::imageShooting(std::string folder, std::string title) {
         world().log().info("ScreenShot: not taken (saving is off)");
         co_return;
     }
+    if (data.writesDiscarded()) {
+        // A replay's P presses: playing a run back leaves the folder as it was.
+        world().log().info("ScreenShot: not taken (a replay writes nothing)");
+        co_return;
+    }
     if (title.find_first_of("/\\") != std::string::npos) {
         world().log().errorf("ScreenShot: the title '{}' cannot be part of a file name", title);
         co_return;

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/store/KeyValueStore.h"
 #include "game/flow/Common.h"
 #include "game/flow/Messages.h"
 #include "game/race/GhostCtrl.h"
@@ -44,6 +45,9 @@ TEST(GhostRunner, FollowsItsSamplesOnThePlayClockAndTouchesNothing) {
     std::filesystem::create_directories(data.path() / "ghosts");
     std::ofstream(data.path() / GhostFile::relativePath(0), std::ios::binary)
         << GhostFile::encode(straightRun(3.0f));
+    // The ghost is raced as the run of the stage's record.
+    std::ofstream(data.path() / qv::KeyValueStore::kFileName)
+        << qv::KeyValueStore::serialize({{"time_0", 3.0f}});
 
     PlayerWorld w(1, {}, data.path().string());
     GhostCtrl* ghost = w.stage().gameObject().getComponent<GhostCtrl>();

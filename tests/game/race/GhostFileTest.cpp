@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -112,6 +113,12 @@ TEST(GhostFile, BadFilesAreRefusedWithTheReason) {
     putFloat(farHips, sampleAt(2) + 8, 3e38f);
     std::string farDistance = good;
     putFloat(farDistance, sampleAt(3) + 4, -3e38f);
+    // The largest stage number a file can say: the refusal counts it from 1
+    // without overflowing.
+    std::string lastStage = good;
+    std::memcpy(&lastStage[12], "\xff\xff\xff\x7f", 4);
+    std::string hugeClear = good;
+    putFloat(hugeClear, 16, 3e38f);
     const Case cases[] = {
         {"empty", "", "truncated: 0 bytes"},
         {"a records file", "quorvane-store 1\ntime_0 0x1p+6\nend 1\n", "not a ghost file"},
@@ -127,6 +134,8 @@ TEST(GhostFile, BadFilesAreRefusedWithTheReason) {
         {"no rotation", resealed(zeroRotation), "sample 1: rotation"},
         {"hips far out of the world", resealed(farHips), "sample 2: position"},
         {"a run distance far out of the world", resealed(farDistance), "sample 3: position"},
+        {"the largest stage number", resealed(lastStage), "a ghost of stage 2147483648, not of"},
+        {"a clear time no clock shows", resealed(hugeClear), "is not a time a clear can give"},
     };
     for (const Case& c : cases) {
         GhostRun out;
@@ -154,18 +163,18 @@ TEST(GhostFile, ARefusedFileIsMovedAsideAndTheStageHasNoGhost) {
 
     // No file: no ghost, and nothing to say.
     GhostRun run;
-    EXPECT_FALSE(GhostFile::load(world, 0, run));
+    EXPECT_FALSE(GhostFile::load(world, 0, 2.0f, run));
     EXPECT_TRUE(warnings.empty());
 
     ASSERT_TRUE(GhostFile::save(world, makeRun(0, 2.0f)));
-    ASSERT_TRUE(GhostFile::load(world, 0, run));
+    ASSERT_TRUE(GhostFile::load(world, 0, 2.0f, run));
     EXPECT_EQ(run.samples.size(), 41u);
 
     // Cut short as a crash of an older writer might have left it.
     fs::path file = dir.path() / "ghosts" / "stage-0.ghost";
     fs::resize_file(file, fs::file_size(file) - 7);
     GhostRun none;
-    EXPECT_FALSE(GhostFile::load(world, 0, none));
+    EXPECT_FALSE(GhostFile::load(world, 0, 2.0f, none));
     EXPECT_TRUE(none.samples.empty());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("truncated"), std::string::npos) << warnings[0];
@@ -173,8 +182,45 @@ TEST(GhostFile, ARefusedFileIsMovedAsideAndTheStageHasNoGhost) {
     EXPECT_FALSE(fs::exists(file));
     EXPECT_TRUE(fs::exists(dir.path() / "ghosts" / "stage-0.ghost.damaged-1"));
     // Read once: the next stage build finds no file and says nothing more.
-    EXPECT_FALSE(GhostFile::load(world, 0, none));
+    EXPECT_FALSE(GhostFile::load(world, 0, 2.0f, none));
     EXPECT_EQ(warnings.size(), 1u);
+}
+
+// The record and the ghost of a new best are saved one after the other: a
+// kill, a full disk or a read-only ghosts folder between the two leaves the
+// new time beside the old run's ghost. Only the run of the stored best is
+// raced; any other ghost is set aside with a warning.
+TEST(GhostFile, OnlyTheRunOfTheStoredBestIsRaced) {
+    test_support::TempDir dir("qv-ghost");
+    qv::World world;
+    world.system<qv::DataFolder>().setRoot(dir.path().string());
+    std::vector<std::string> warnings;
+    world.log().addSink([&](qv::LogLevel level, const std::string& text) {
+        if (level == qv::LogLevel::Warning) warnings.push_back(text);
+    });
+    const fs::path file = dir.path() / "ghosts" / "stage-0.ghost";
+    struct Case {
+        std::optional<float> record;
+        const char* says;
+    } cases[] = {
+        {1.5f, "a run of 2.00 s (0x1p+1), the stage's best is 1.50 s (0x1.8p+0): not the best"},
+        {2.5f, "the stage's best is 2.50 s"},
+        {std::nullopt, "a run of 2.00 s, and the stage has no record"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(GhostFile::save(world, makeRun(0, 2.0f)));
+        GhostRun run;
+        warnings.clear();
+        EXPECT_FALSE(GhostFile::load(world, 0, c.record, run)) << c.says;
+        EXPECT_TRUE(run.samples.empty());
+        ASSERT_EQ(warnings.size(), 1u) << c.says;
+        EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
+        EXPECT_FALSE(fs::exists(file)) << c.says;
+    }
+    ASSERT_TRUE(GhostFile::save(world, makeRun(0, 2.0f)));
+    GhostRun run;
+    EXPECT_TRUE(GhostFile::load(world, 0, 2.0f, run));
+    EXPECT_EQ(run.clearTime, 2.0f);
 }
 
 // A copy of the game with saving off keeps no ghost and says nothing more
@@ -195,6 +241,6 @@ TEST(GhostFile, WithSavingOffNothingIsWrittenAndNothingMoreIsSaid) {
     EXPECT_FALSE(GhostFile::save(second, makeRun(1, 3.0f)));
     EXPECT_FALSE(fs::exists(dir.path() / "ghosts" / "stage-1.ghost"));
     GhostRun run;
-    EXPECT_TRUE(GhostFile::load(second, 0, run));
+    EXPECT_TRUE(GhostFile::load(second, 0, 2.0f, run));
     EXPECT_TRUE(said.empty()) << said.front();
 }

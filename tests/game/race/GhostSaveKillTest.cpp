@@ -127,6 +127,7 @@ TEST(GhostSaveKill, AKilledSaveNeverLeavesATornFile) {
     EXPECT_EQ(folder.claim(error), qv::DataFolder::Claim::Ready) << error;
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
-    GhostRun loaded;
-    EXPECT_TRUE(GhostFile::load(world, 0, loaded));
+    GhostRun last, loaded;
+    ASSERT_TRUE(GhostFile::decode(test_support::readWholeFile(file), 0, last, error)) << error;
+    EXPECT_TRUE(GhostFile::load(world, 0, last.clearTime, loaded));
 }

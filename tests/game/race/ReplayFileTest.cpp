@@ -30,7 +30,7 @@ ReplayFile smallRun() {
     f.previousStageIndex = 2;
     f.view = "Clear";
     f.seed = 2;
-    f.draws = 123456789012ull;
+    f.draws = 987654321;
     f.clock = {12.5, 13.25, 0.004, 1.0f};
     f.startFrameDt = 0.015f;
     f.playClock = 53.7f;
@@ -83,7 +83,7 @@ TEST(ReplayFile, ReadsBackWhatWasWritten) {
     ASSERT_TRUE(ReplayFile::parse(f.serialize(), back, error)) << error;
     EXPECT_EQ(back.serialize(), f.serialize());
     EXPECT_EQ(back.start, ReplayFile::Start::NextStage);
-    EXPECT_EQ(back.draws, 123456789012ull);
+    EXPECT_EQ(back.draws, 987654321u);
     EXPECT_EQ(back.clock.fixedAccumulator, 0.004);
     EXPECT_EQ(back.frames[2].events[0].fingerId, 1LL << 40);
     EXPECT_EQ(back.frames[3].events[0].key, qv::Key::Space);
@@ -164,6 +164,7 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
         {"QVREPLAY", "truncated"},
         {patch(version, std::string("\x01\0\0\0", 4)), "format 1 is not one this game reads"},
         {patch(screen, std::string("\x10\0\0\0", 4)), "screen size 16x960"},
+        {patch(screen, std::string("\0\x40\0\0\0\x40\0\0", 8)), "screen size 16384x16384"},
         {lyingCount, "fewer frames than counted"},
         {lyingLanding.serialize(), "a landing is in frame 9, the run has 5"},
         {badDt.serialize(), "frame 5: frame time 0.5"},
@@ -179,4 +180,65 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
     for (const Case& c : cases)
         EXPECT_NE(refusal(c.bytes).find(c.says), std::string::npos)
             << c.says << " / got: " << refusal(c.bytes);
+}
+
+// Every value behind the checksum is bounded before the game uses it: a file
+// made on purpose, checksum and all, cannot make the playback overflow a
+// number, wait for a view that never comes, draw random words for minutes, run
+// for days of frames or print without end.
+TEST(ReplayFile, ValuesAFileMadeOnPurposeCannotHave) {
+    auto with = [](auto change) {
+        ReplayFile f = smallRun();
+        change(f);
+        return f.serialize();
+    };
+    struct Case {
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {with([](ReplayFile& f) { f.previousStageIndex = 2147483647; }),
+         "previous stage index 2147483647 is outside 0..1000000"},
+        {with([](ReplayFile& f) { f.stageIndex = -1; }), "stage index -1 is outside"},
+        {with([](ReplayFile& f) { f.stageButton = 2147483647; }), "stage number 2147483647"},
+        {with([](ReplayFile& f) { f.view = "nope"; }), "the view 'nope' is not one"},
+        {with([](ReplayFile& f) { f.view = "CheckDialog"; }), "'CheckDialog' is not one"},
+        {with([](ReplayFile& f) { f.view = "title"; }), "'title' is not one"},
+        {with([](ReplayFile& f) { f.view = std::string("Loading\0", 8); }), "'Loading\\x00'"},
+        {with([](ReplayFile& f) { f.draws = 10'000'000'000ull; }), "10000000000 random draws"},
+        {with([](ReplayFile& f) { f.draws = ~0ull; }), "random draws is more than"},
+        {with([](ReplayFile& f) {
+             f.frames.resize(50'000);
+             for (auto& fr : f.frames)
+                 fr.dt = 1.0f / 3.0f;
+         }),
+         "the frame times add up to more than 14400 s"},
+        {with([](ReplayFile& f) {
+             f.landings[1].distance = std::numeric_limits<float>::quiet_NaN();
+         }),
+         "landing 2: run distance nan is not a number"},
+        {with([](ReplayFile& f) { f.landings[1].distance = 3e38f; }), "landing 2: run distance"},
+        {with([](ReplayFile& f) { f.landings[1].frame = 2; }),
+         "landing 2 is in frame 2, not after"},
+        {with([](ReplayFile& f) { f.frames[0].events[0].position.x = 1e30f; }),
+         "frame 1: an event position is not a number within"},
+        {with([](ReplayFile& f) { f.clock.time = -1; }), "the clock is out of range"},
+        {with([](ReplayFile& f) { f.clock.unscaledTime = 1e300; }), "the clock is out of range"},
+        {with([](ReplayFile& f) { f.playClock = 3e38f; }), "the play clock is not a number"},
+        {with([](ReplayFile& f) { f.clearTime = -2; }), "the clear time -2 is not"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(refusal(c.bytes).find(c.says), std::string::npos)
+            << c.says << " / got: " << refusal(c.bytes);
+
+    // The edges themselves are runs like any other.
+    std::string error;
+    ReplayFile back;
+    EXPECT_TRUE(ReplayFile::parse(with([](ReplayFile& f) {
+                                      f.screenWidth = f.screenHeight = 4096;
+                                      f.stageIndex = f.previousStageIndex = 1'000'000;
+                                      f.draws = ReplayFile::kMaxDraws;
+                                      f.view = "StageSelect";
+                                  }),
+                                  back, error))
+        << error;
 }
