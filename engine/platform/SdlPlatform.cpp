@@ -402,10 +402,10 @@ bool SdlPlatform::runFrame() {
     renderer_->drawOverlay(impl_->overlay);
     timing_.draw = msSince(t);
 
-    for (const std::string& path : rs.takeCaptureRequests()) {
+    for (const RenderSystem::Capture& c : rs.takeCaptureRequests()) {
         std::string error;
-        if (renderer_->readPixels().writePng(path, error)) {
-            world_->log().infof("{}: {}", kLineScreenCapture, path);
+        if (c.save(renderer_->readPixels(), error)) {
+            world_->log().infof("{}: {}", kLineScreenCapture, c.where);
             BrowserStorage::save(); // in a browser, into its storage with the records
         } else {
             world_->log().errorf("screen capture failed: {}", error);

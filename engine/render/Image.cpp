@@ -76,6 +76,24 @@ bool Image::writePng(const std::string& path, std::string& error) const {
     return true;
 }
 
+bool Image::encodePng(std::string& out, std::string& error) const {
+    if (empty()) {
+        error = "the image is empty";
+        return false;
+    }
+    std::string bytes;
+    auto add = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(add, &bytes, width_, height_, 4, pixels_.data(), width_ * 4)) {
+        error = "the PNG encoder failed";
+        return false;
+    }
+    out = std::move(bytes);
+    return true;
+}
+
 bool Image::readPng(const std::string& path, Image& out, std::string& error) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);

@@ -35,6 +35,8 @@ public:
 
     // PNG files, through stb. Both return false with a reason in `error`.
     bool writePng(const std::string& path, std::string& error) const;
+    // The PNG file's bytes, for a caller that writes them itself.
+    bool encodePng(std::string& out, std::string& error) const;
     static bool readPng(const std::string& path, Image& out, std::string& error);
 
     // Bumped by every change; the renderer re-uploads when it moves.

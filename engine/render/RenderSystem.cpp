@@ -18,15 +18,24 @@ void RenderSystem::frameStep(float) {
     // the sky's horizon colour at the screen's size, and the log says so.
     const Input& in = world_->input();
     Image plain(in.screenWidth(), in.screenHeight(), settings_.sky.horizon);
-    for (const std::string& path : captures_) {
+    for (const Capture& c : captures_) {
         std::string error;
-        if (plain.writePng(path, error)) {
-            world_->log().infof("screen capture (headless, a plain picture): {}", path);
+        if (c.save(plain, error)) {
+            world_->log().infof("screen capture (headless, a plain picture): {}", c.where);
         } else {
             world_->log().errorf("screen capture failed: {}", error);
         }
     }
     captures_.clear();
+}
+
+void RenderSystem::requestCapture(std::string path) {
+    Capture c;
+    c.where = path;
+    c.save = [path](const Image& picture, std::string& error) {
+        return picture.writePng(path, error);
+    };
+    requestCapture(std::move(c));
 }
 
 Camera* RenderSystem::mainCamera() const {

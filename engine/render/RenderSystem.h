@@ -8,12 +8,14 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSettings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace qv {
 
 class Camera;
+class Image;
 class World;
 
 class RenderSystem final : public WorldSystem {
@@ -32,11 +34,19 @@ public:
     // world has no camera (the frame then shows just the sky straight ahead).
     bool buildFrame(RenderFrame& frame, float aspect) const;
 
-    // Asks for the frame being drawn to be saved as a PNG at `path` once it is
-    // complete (after the UI pass). Folders must exist.
-    void requestCapture(std::string path) { captures_.push_back(std::move(path)); }
-    // The backend takes the requests after drawing a frame.
-    std::vector<std::string> takeCaptureRequests() { return std::move(captures_); }
+    // A capture asked for: `save` keeps the picture (false with the reason);
+    // `where` names it in the log.
+    struct Capture {
+        std::string where;
+        std::function<bool(const Image& picture, std::string& error)> save;
+    };
+    // Asks for the frame being drawn to be handed to `capture.save` once it is
+    // complete (after the UI pass).
+    void requestCapture(Capture capture) { captures_.push_back(std::move(capture)); }
+    // The same, saved as a PNG file at `path` (folders must exist).
+    void requestCapture(std::string path);
+    // The backend takes the requests after drawing a frame, and answers each.
+    std::vector<Capture> takeCaptureRequests() { return std::move(captures_); }
     bool hasCaptureRequests() const { return !captures_.empty(); }
 
     // Whether a GPU backend draws this world's frames; without one, capture
@@ -49,7 +59,7 @@ public:
 private:
     World* world_;
     RenderSettings settings_;
-    std::vector<std::string> captures_;
+    std::vector<Capture> captures_;
     bool backendAttached_ = false;
 };
 

@@ -1,13 +1,18 @@
 #include "engine/store/DataFolder.h"
 
+#include "engine/core/World.h"
 #include "engine/store/BrowserStorage.h"
+#include "engine/store/UniqueFd.h"
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -21,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLockName = ".lock";
-// Temporary files are "<name>.tmp-XXXXXX" (mkstemp fills in the six characters).
+// Temporary files are "<name>.tmp-XXXXXX" (six letters or digits).
 constexpr const char* kTempMark = ".tmp-";
 constexpr size_t kTempSuffix = 6;
 
@@ -39,12 +44,13 @@ const char* kindOf(mode_t mode) {
     return "not a plain file";
 }
 
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
 // Reads a regular file through an open that cannot block (a FIFO would wait
-// for a writer) and a size check before and during the read.
-bool readRegular(const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// for a writer) and a size check before and during the read. Takes `fd` over.
+bool readRegularFd(int fd, std::string& out, std::string& error, size_t maxBytes) {
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno == ELOOP ? "it is a symbolic link, not a regular file" : std::strerror(errno);
         return false;
     }
     struct stat st {};
@@ -105,12 +111,34 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-void syncFolderOf(const std::string& path) {
-    int dfd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+bool readRegular(const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
+    return readRegularFd(::open(path.c_str(), kReadFlags), out, error, maxBytes);
+}
+
+// Whether `name` is there in the folder `dir`, as itself (a link is not followed).
+bool present(int dir, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Six letters or digits for a temporary file's name: different for every
+// save of this process and, through the clock and the process id, of others.
+std::string tempSuffix() {
+    static std::atomic<unsigned long long> counter{0};
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long x = static_cast<unsigned long long>(
+                               std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                           (static_cast<unsigned long long>(::getpid()) << 32) ^
+                           (++counter * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 32;
+    std::string s;
+    for (size_t i = 0; i < kTempSuffix; ++i) {
+        s += kLetters[x % 62];
+        x /= 62;
     }
+    return s;
 }
 
 bool isOurTemporary(const std::string& name) {
@@ -141,6 +169,72 @@ std::string DataFolder::pathOf(std::string_view relative) const {
     return (fs::path(root_) / rel).string();
 }
 
+bool DataFolder::openFolder(std::string_view relative, bool create, bool whole, int& dirFd,
+                            std::string& name, std::string& error) const {
+    dirFd = -1;
+    name.clear();
+    if (!relative.empty() && pathOf(relative).empty()) {
+        error = fmt::format("'{}' is not a path inside the data folder", relative);
+        return false;
+    }
+    std::vector<std::string> parts;
+    for (const auto& part : fs::path(relative))
+        if (!part.empty() && part != ".") parts.push_back(part.string());
+    if (!whole) {
+        if (parts.empty()) {
+            error = fmt::format("'{}' names no file in the data folder", relative);
+            return false;
+        }
+        name = parts.back();
+        parts.pop_back();
+    }
+    // The data folder itself is where the player or --data-dir says, links and
+    // all; nothing inside it is reached through a link.
+    UniqueFd dir(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir && create && errno == ENOENT) {
+        std::error_code ec;
+        fs::create_directories(root_, ec);
+        dir.reset(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!dir) {
+        error = fmt::format("cannot open the data folder {}: {}", root_, std::strerror(errno));
+        return false;
+    }
+    std::string walked;
+    for (const std::string& part : parts) {
+        walked += walked.empty() ? part : "/" + part;
+        int next =
+            ::openat(dir.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(dir.get(), part.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = fmt::format("cannot create folder {}: {}", pathOf(walked),
+                                    std::strerror(errno));
+                return false;
+            }
+            next =
+                ::openat(dir.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            int why = errno;
+            struct stat st {};
+            if (::fstatat(dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode)) {
+                error = fmt::format("the folder {} is a symbolic link: nothing is read from or "
+                                    "saved there",
+                                    pathOf(walked));
+                if (world_ && refusedLinks_.insert(walked).second) world_->log().warning(error);
+            } else {
+                error = fmt::format("cannot open folder {}: {}", pathOf(walked),
+                                    why == ENOTDIR ? "it is not a folder" : std::strerror(why));
+            }
+            return false;
+        }
+        dir.reset(next);
+    }
+    dirFd = dir.release();
+    return true;
+}
+
 DataFolder::Claim DataFolder::claim(std::string& error) {
     if (lockFd_ >= 0) return Claim::Ready;
     auto unusable = [&](const std::string& why) {
@@ -152,20 +246,27 @@ DataFolder::Claim DataFolder::claim(std::string& error) {
     std::error_code ec;
     fs::create_directories(root_, ec);
     if (ec) return unusable(ec.message());
-    if (!fs::is_directory(root_, ec)) return unusable("it is not a folder");
-    // Prove a file can be made, written and removed there.
-    std::string probe = (fs::path(root_) / ".probe.tmp-XXXXXX").string();
-    int pfd = ::mkstemp(probe.data());
+    UniqueFd dir(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return unusable(errno == ENOTDIR ? "it is not a folder" : std::strerror(errno));
+    // Prove a file can be made, written and removed there, under a name as
+    // long as the longest the game writes (with its temporary suffix).
+    std::string probe = ".probe";
+    probe += std::string(kLongestName - probe.size() - std::strlen(kTempMark) - kTempSuffix, 'p');
+    probe += kTempMark + tempSuffix();
+    int pfd = ::openat(dir.get(), probe.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (pfd < 0) return unusable(std::strerror(errno));
     bool wrote = writeAll(pfd, "probe\n") && ::fsync(pfd) == 0;
     int writeErrno = errno;
     ::close(pfd);
-    ::unlink(probe.c_str());
+    ::unlinkat(dir.get(), probe.c_str(), 0);
     if (!wrote) return unusable(std::strerror(writeErrno));
 
-    std::string lockPath = (fs::path(root_) / kLockName).string();
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return unusable(std::strerror(errno));
+    int fd = ::openat(dir.get(), kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return unusable(errno == ELOOP
+                            ? fmt::format("its lock file {} is a symbolic link", kLockName)
+                            : std::strerror(errno));
 #ifndef __EMSCRIPTEN__
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int why = errno;
@@ -189,23 +290,41 @@ DataFolder::Claim DataFolder::claim(std::string& error) {
     lockFd_ = fd;
     savingOffReason_.clear();
     claimed_ = Claim::Ready;
-    removeStaleTemporaries();
+    removeStaleTemporaries(dir.get());
     return Claim::Ready;
 }
 
-void DataFolder::removeStaleTemporaries() const {
+void DataFolder::removeStaleTemporaries(int rootFd) const {
     // Only the lock's holder writes here, so every temporary file left is a
-    // save that was cut short. The folder itself and its direct sub-folders.
-    std::error_code ec;
-    auto sweep = [](const fs::path& folder) {
-        std::error_code e;
-        for (fs::directory_iterator it(folder, e), end; !e && it != end; it.increment(e))
-            if (it->is_regular_file(e) && isOurTemporary(it->path().filename().string()))
-                fs::remove(it->path(), e);
+    // save that was cut short. The folder itself and its direct sub-folders
+    // (not through links).
+    auto sweep = [](int folderFd, bool intoFolders, auto& self) -> void {
+        int own = ::dup(folderFd);
+        if (own < 0) return;
+        DIR* d = ::fdopendir(own);
+        if (!d) {
+            ::close(own);
+            return;
+        }
+        std::vector<std::string> temporaries, folders;
+        while (dirent* e = ::readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISREG(st.st_mode) && isOurTemporary(name)) temporaries.push_back(name);
+            if (S_ISDIR(st.st_mode) && intoFolders) folders.push_back(name);
+        }
+        ::closedir(d);
+        for (const std::string& t : temporaries)
+            ::unlinkat(folderFd, t.c_str(), 0);
+        for (const std::string& f : folders) {
+            UniqueFd sub(
+                ::openat(folderFd, f.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub) self(sub.get(), false, self);
+        }
     };
-    sweep(root_);
-    for (fs::directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec)) sweep(it->path());
+    sweep(rootFd, true, sweep);
 }
 
 bool DataFolder::mayWrite(std::string& error) const {
@@ -215,9 +334,11 @@ bool DataFolder::mayWrite(std::string& error) const {
 }
 
 bool DataFolder::exists(std::string_view relative) const {
-    std::string p = pathOf(relative);
-    std::error_code ec;
-    return !p.empty() && fs::exists(p, ec);
+    int dirFd = -1;
+    std::string name, error;
+    if (!openFolder(relative, false, false, dirFd, name, error)) return false;
+    UniqueFd dir(dirFd);
+    return present(dir.get(), name);
 }
 
 bool DataFolder::readOutsideFile(const std::string& path, std::string& out, std::string& error,
@@ -227,14 +348,14 @@ bool DataFolder::readOutsideFile(const std::string& path, std::string& out, std:
 
 bool DataFolder::readFile(std::string_view relative, std::string& out, std::string& error,
                           std::size_t maxBytes) const {
-    std::string p = pathOf(relative);
-    if (p.empty()) {
-        error = fmt::format("'{}' is not a path inside the data folder", relative);
-        return false;
-    }
+    int dirFd = -1;
+    std::string name;
+    if (!openFolder(relative, false, false, dirFd, name, error)) return false;
+    UniqueFd dir(dirFd);
     std::string why;
-    if (!readRegular(p, out, why, maxBytes)) {
-        error = fmt::format("cannot read {}: {}", p, why);
+    if (!readRegularFd(::openat(dir.get(), name.c_str(), kReadFlags | O_NOFOLLOW), out, why,
+                       maxBytes)) {
+        error = fmt::format("cannot read {}: {}", pathOf(relative), why);
         return false;
     }
     return true;
@@ -242,112 +363,146 @@ bool DataFolder::readFile(std::string_view relative, std::string& out, std::stri
 
 bool DataFolder::ensureFolder(std::string_view relative, std::string& error) const {
     if (writesDiscarded_) return true;
-    std::string p = relative.empty() ? root_ : pathOf(relative);
-    if (p.empty()) {
-        error = fmt::format("'{}' is not a path inside the data folder", relative);
-        return false;
-    }
     if (!mayWrite(error)) return false;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec) {
-        error = fmt::format("cannot create folder {}: {}", p, ec.message());
-        return false;
-    }
+    int dirFd = -1;
+    std::string name;
+    if (!openFolder(relative, true, true, dirFd, name, error)) return false;
+    ::close(dirFd);
     return true;
 }
 
-bool DataFolder::prepareWrite(std::string_view relative, std::string& path,
+bool DataFolder::prepareWrite(std::string_view relative, int& dirFd, std::string& name,
                               std::string& error) const {
-    path = pathOf(relative);
-    if (path.empty()) {
+    dirFd = -1;
+    if (pathOf(relative).empty()) {
         error = fmt::format("'{}' is not a path inside the data folder", relative);
         return false;
     }
-    if (writesDiscarded_) {
-        path.clear(); // a replay: the caller writes nothing
-        return true;
-    }
+    if (writesDiscarded_) return true; // a replay: the caller writes nothing
     if (!mayWrite(error)) return false;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (ec) {
-        error = fmt::format("cannot create folder for {}: {}", path, ec.message());
+    if (!openFolder(relative, true, false, dirFd, name, error)) return false;
+    if (name.size() + std::strlen(kTempMark) + kTempSuffix > kLongestName) {
+        ::close(dirFd);
+        dirFd = -1;
+        error = fmt::format("cannot write {}: the name is longer than the {} characters the data "
+                            "folder was proved to take",
+                            pathOf(relative), kLongestName);
         return false;
     }
     return true;
 }
 
 bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view bytes,
-                                 std::string& error) const {
-    std::string p;
-    if (!prepareWrite(relative, p, error)) return false;
-    if (p.empty()) return true;
-    std::string tmp = p + kTempMark + std::string(kTempSuffix, 'X');
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
+                                 std::string& error, Replace replace) const {
+    int dirFd = -1;
+    std::string name;
+    if (!prepareWrite(relative, dirFd, name, error)) return false;
+    if (dirFd < 0) return true;
+    UniqueFd dir(dirFd);
+    const std::string p = pathOf(relative);
+    std::string tmp;
+    UniqueFd file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        tmp = name + kTempMark + tempSuffix();
+        file.reset(::openat(dir.get(), tmp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!file && errno != EEXIST) break;
+    }
+    if (!file) {
         error = fmt::format("cannot write a temporary file for {}: {}", p, std::strerror(errno));
         return false;
     }
     auto failed = [&](const char* what) {
-        error = fmt::format("cannot {} {}: {}", what, tmp, std::strerror(errno));
-        ::close(fd);
-        ::unlink(tmp.c_str());
+        error =
+            fmt::format("cannot {} the temporary file for {}: {}", what, p, std::strerror(errno));
+        file.reset();
+        ::unlinkat(dir.get(), tmp.c_str(), 0);
         return false;
     };
-    if (::fchmod(fd, 0644) != 0) return failed("set the mode of");
-    if (!writeAll(fd, bytes)) return failed("write");
-    if (::fsync(fd) != 0) return failed("flush");
-    ::close(fd);
-    if (std::rename(tmp.c_str(), p.c_str()) != 0) {
+    if (::fchmod(file.get(), 0644) != 0) return failed("set the mode of");
+    if (!writeAll(file.get(), bytes)) return failed("write");
+    if (::fsync(file.get()) != 0) return failed("flush");
+    file.reset();
+    if (replace == Replace::No) {
+        // The name must be new: a file or a link already there is left alone.
+        bool taken = present(dir.get(), name);
+#ifndef __EMSCRIPTEN__
+        // A link is made only where nothing is, atomically; no link is followed.
+        if (!taken && ::linkat(dir.get(), tmp.c_str(), dir.get(), name.c_str(), 0) != 0) {
+            taken = errno == EEXIST;
+            if (!taken) {
+                error = fmt::format("cannot save {}: {}", p, std::strerror(errno));
+                ::unlinkat(dir.get(), tmp.c_str(), 0);
+                return false;
+            }
+        }
+        ::unlinkat(dir.get(), tmp.c_str(), 0);
+#else
+        if (!taken && ::renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
+            error = fmt::format("cannot save {}: {}", p, std::strerror(errno));
+            ::unlinkat(dir.get(), tmp.c_str(), 0);
+            return false;
+        }
+        if (taken) ::unlinkat(dir.get(), tmp.c_str(), 0);
+#endif
+        if (taken) {
+            error = fmt::format("cannot save {}: there is a file of that name already", p);
+            errno = EEXIST;
+            return false;
+        }
+    } else if (::renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
         error = fmt::format("cannot replace {}: {}", p, std::strerror(errno));
-        ::unlink(tmp.c_str());
+        ::unlinkat(dir.get(), tmp.c_str(), 0);
         return false;
     }
     // Make the rename itself durable.
-    syncFolderOf(p);
+    ::fsync(dir.get());
     BrowserStorage::save();
     return true;
 }
 
 bool DataFolder::appendFile(std::string_view relative, std::string_view bytes,
                             std::size_t rotateAtBytes, std::string& error) const {
-    std::string p;
-    if (!prepareWrite(relative, p, error)) return false;
-    if (p.empty()) return true;
+    int dirFd = -1;
+    std::string name;
+    if (!prepareWrite(relative, dirFd, name, error)) return false;
+    if (dirFd < 0) return true;
+    UniqueFd dir(dirFd);
+    const std::string p = pathOf(relative);
     struct stat st {};
-    if (::lstat(p.c_str(), &st) == 0) {
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(st.st_mode)) {
             error = fmt::format("cannot append to {}: it is {}, not a regular file", p,
-                                kindOf(st.st_mode));
+                                S_ISLNK(st.st_mode) ? "a symbolic link" : kindOf(st.st_mode));
             return false;
         }
         if (st.st_size > 0 &&
             static_cast<unsigned long long>(st.st_size) + bytes.size() > rotateAtBytes) {
-            std::string older = p + ".1";
-            if (std::rename(p.c_str(), older.c_str()) != 0) {
+            std::string older = name + ".1";
+            if (::renameat(dir.get(), name.c_str(), dir.get(), older.c_str()) != 0) {
                 error = fmt::format("cannot rotate {}: {}", p, std::strerror(errno));
                 return false;
             }
-            syncFolderOf(p);
+            ::fsync(dir.get());
         }
     }
-    int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
+    UniqueFd file(::openat(dir.get(), name.c_str(),
+                           O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!file) {
         error = fmt::format("cannot append to {}: {}", p, std::strerror(errno));
         return false;
     }
     std::string chunk;
-    off_t size = ::lseek(fd, 0, SEEK_END);
+    off_t size = ::lseek(file.get(), 0, SEEK_END);
     char last = '\n';
-    if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+    if (size > 0 && ::pread(file.get(), &last, 1, size - 1) != 1) last = '\n';
     if (last != '\n') chunk += '\n';
     chunk.append(bytes.data(), bytes.size());
     // One write: a crash keeps every earlier line whole.
-    bool ok = writeAll(fd, chunk) && ::fsync(fd) == 0;
+    bool ok = writeAll(file.get(), chunk) && ::fsync(file.get()) == 0;
     if (!ok) error = fmt::format("cannot append to {}: {}", p, std::strerror(errno));
-    ::close(fd);
-    if (ok && size <= 0) syncFolderOf(p);
+    file.reset();
+    if (ok && size <= 0) ::fsync(dir.get());
     if (ok) BrowserStorage::save();
     return ok;
 }
@@ -358,22 +513,20 @@ bool DataFolder::moveAside(std::string_view relative, std::string& newRelative,
         newRelative = std::string(relative);
         return true;
     }
-    std::string p = pathOf(relative);
-    if (p.empty()) {
-        error = fmt::format("'{}' is not a path inside the data folder", relative);
-        return false;
-    }
     if (!mayWrite(error)) return false;
+    int dirFd = -1;
+    std::string name;
+    if (!openFolder(relative, false, false, dirFd, name, error)) return false;
+    UniqueFd dir(dirFd);
+    const std::string p = pathOf(relative);
     for (int n = 1; n < 10000; ++n) {
-        std::string candidate = fmt::format("{}.damaged-{}", relative, n);
-        std::string cp = pathOf(candidate);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(cp, ec))) continue;
-        if (std::rename(p.c_str(), cp.c_str()) != 0) {
+        std::string candidate = fmt::format("{}.damaged-{}", name, n);
+        if (present(dir.get(), candidate)) continue;
+        if (::renameat(dir.get(), name.c_str(), dir.get(), candidate.c_str()) != 0) {
             error = fmt::format("cannot move {} aside: {}", p, std::strerror(errno));
             return false;
         }
-        newRelative = candidate;
+        newRelative = fmt::format("{}.damaged-{}", relative, n);
         BrowserStorage::save();
         return true;
     }

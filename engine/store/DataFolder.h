@@ -11,12 +11,19 @@
 // folder creation is refused with "saving is off", and nothing of the other
 // copy's files is touched. Reads still work.
 //
+// Nothing the game writes lands outside the folder: every file and
+// sub-folder is opened relative to the folder's own descriptor, and no
+// symbolic link inside it is followed. A sub-folder that is a link is
+// refused, with one warning, and nothing is read from or saved there; a file
+// that is a link is not read, and a save replaces the link itself.
+//
 // Files from outside the folder (stage files, input scripts, replays) are
 // read with readOutsideFile, under the same rules as the folder's own files:
 // regular files only, and no more than a cap.
 #include "engine/core/WorldSystem.h"
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,7 +36,12 @@ public:
     // What a read takes at most unless the caller says otherwise.
     static constexpr std::size_t kDefaultMaxBytes = 16u << 20;
 
-    explicit DataFolder(World&) : root_(defaultRoot()) {}
+    // The longest file name the game writes in the folder, its temporary
+    // suffix included: claim() proves that a name this long can be made, and
+    // a save under a longer one is refused.
+    static constexpr std::size_t kLongestName = 96;
+
+    explicit DataFolder(World& world) : root_(defaultRoot()), world_(&world) {}
     ~DataFolder() override;
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
@@ -76,8 +88,11 @@ public:
     // Writes through a temporary file of its own (a unique name per save),
     // flushed to disk, then renamed over the old one: a crash leaves either
     // the old file or the new one, never half.
-    bool writeFileAtomic(std::string_view relative, std::string_view bytes,
-                         std::string& error) const;
+    // With Replace::No the name must be new: a file or link already there is
+    // left as it is and the save fails (screen captures, never one over another).
+    enum class Replace { Yes, No };
+    bool writeFileAtomic(std::string_view relative, std::string_view bytes, std::string& error,
+                         Replace replace = Replace::Yes) const;
     // Adds `bytes` at the end of the file, making it and its folder if missing.
     // When the file would grow past `rotateAtBytes`, it is first renamed to
     // "<name>.1" (replacing an older one) and a new file begins. A last line
@@ -92,16 +107,26 @@ public:
 private:
     // false with "saving is off (...)" in `error` when it is.
     bool mayWrite(std::string& error) const;
-    // The full path for a write, its folder made; false with the reason. An
-    // empty path with writes discarded: the caller writes nothing.
-    bool prepareWrite(std::string_view relative, std::string& path, std::string& error) const;
-    void removeStaleTemporaries() const;
+    // Opens the folder that holds `relative` (or, `whole`, the folder it names)
+    // step by step from the data folder's own, never through a link, making
+    // missing folders when `create`; gives its descriptor (the caller closes
+    // it) and the file's name in it.
+    bool openFolder(std::string_view relative, bool create, bool whole, int& dirFd,
+                    std::string& name, std::string& error) const;
+    // The folder for a write, made if missing; false with the reason. No
+    // descriptor (-1) with writes discarded: the caller writes nothing.
+    bool prepareWrite(std::string_view relative, int& dirFd, std::string& name,
+                      std::string& error) const;
+    void removeStaleTemporaries(int rootFd) const;
 
     std::string root_;
     std::string savingOffReason_;
     Claim claimed_ = Claim::Ready;
     int lockFd_ = -1;
     bool writesDiscarded_ = false;
+    World* world_;
+    // Sub-folders found to be links, warned about once each.
+    mutable std::set<std::string> refusedLinks_;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "game/services/devtools/ScreenShot.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/store/DataFolder.h"
 #include "engine/ui/UiSystem.h"
@@ -56,7 +57,16 @@ qv::Routine ScreenShot::imageShooting(std::string folder, std::string title) {
         fileName = fmt::format("{}{}-{}.png", stamp, title, n);
     taken_.insert(fileName);
 
-    world().system<qv::RenderSystem>().requestCapture(path + fileName);
+    // Saved as every other file of the data folder is, under a name that must
+    // be new: a file or a link that appeared there meanwhile is left alone.
+    qv::RenderSystem::Capture capture;
+    capture.where = path + fileName;
+    capture.save = [&data, rel = folder + fileName](const qv::Image& picture, std::string& error) {
+        std::string png;
+        return picture.encodePng(png, error) &&
+               data.writeFileAtomic(rel, png, error, qv::DataFolder::Replace::No);
+    };
+    world().system<qv::RenderSystem>().requestCapture(std::move(capture));
     world().log().info("Title: " + fileName);
     world().log().info("Directory: " + path);
 }

@@ -50,17 +50,20 @@ TEST_F(FolderFixture, ReadsOnlyRegularFilesWithinTheCap) {
     put("ok", "hello");
     put("link-target", "via a link");
     fs::create_symlink(dir / "link-target", dir / "link");
+    // A file named on the command line may be a link; inside the data folder
+    // no link is followed.
     struct Case {
         const char* name;
-        const char* says; // nullptr: read fine
+        const char* says;     // nullptr: read fine
+        const char* inFolder; // what the data folder's read says
     } cases[] = {
-        {"fifo", "not a regular file"},
-        {"zero", "not a regular file"},
-        {"folder", "a folder"},
-        {"big", "larger than 100 bytes"},
-        {"missing", "No such file"},
-        {"ok", nullptr},
-        {"link", nullptr},
+        {"fifo", "not a regular file", "not a regular file"},
+        {"zero", "not a regular file", "a symbolic link"},
+        {"folder", "a folder", "a folder"},
+        {"big", "larger than 100 bytes", "larger than 100 bytes"},
+        {"missing", "No such file", "No such file"},
+        {"ok", nullptr, nullptr},
+        {"link", nullptr, "it is a symbolic link, not a regular file"},
     };
     World w;
     DataFolder& f = folderAt(w, dir);
@@ -68,12 +71,15 @@ TEST_F(FolderFixture, ReadsOnlyRegularFilesWithinTheCap) {
         std::string viaFolder, outside, error1, error2;
         bool a = f.readFile(c.name, viaFolder, error1, 100);
         bool b = DataFolder::readOutsideFile((dir / c.name).string(), outside, error2, 100);
-        EXPECT_EQ(a, c.says == nullptr) << c.name << ": " << error1;
+        EXPECT_EQ(a, c.inFolder == nullptr) << c.name << ": " << error1;
         EXPECT_EQ(b, c.says == nullptr) << c.name << ": " << error2;
+        if (c.inFolder) {
+            EXPECT_NE(error1.find(c.inFolder), std::string::npos) << error1;
+        }
         if (c.says) {
-            EXPECT_NE(error1.find(c.says), std::string::npos) << error1;
             EXPECT_NE(error2.find(c.says), std::string::npos) << error2;
-        } else {
+        }
+        if (!c.says && !c.inFolder) {
             EXPECT_EQ(viaFolder, outside);
             EXPECT_FALSE(outside.empty());
         }
@@ -204,4 +210,79 @@ TEST_F(FolderFixture, AppendAddsToTheEndAndRotatesAtTheCap) {
     put("events/cut.jsonl", "{\"whole\":1}\n{\"ha");
     ASSERT_TRUE(f.appendFile("events/cut.jsonl", "{\"next\":2}\n", 1000, error)) << error;
     EXPECT_EQ(slurp("events/cut.jsonl"), "{\"whole\":1}\n{\"ha\n{\"next\":2}\n");
+}
+
+// Nothing the game writes lands outside the folder: a sub-folder that is a
+// link to elsewhere is refused (one warning each, saving off for it), a file
+// that is a link is replaced as a name, never written through, a save under a
+// name that must be new leaves a link of that name alone, and a lock file
+// that is a link is not followed either.
+TEST_F(FolderFixture, NothingIsWrittenOutsideTheFolder) {
+    const fs::path data = dir / "data", outside = dir / "outside";
+    fs::create_directories(data);
+    fs::create_directories(outside);
+    for (const char* sub : {"ghosts", "replays", "ScreenShots", "events"})
+        fs::create_directory_symlink(outside, data / sub);
+    fs::create_symlink(outside / "records-target", data / "records.txt");
+    fs::create_symlink(outside / "shot-target.png", data / "shot.png");
+    World w;
+    std::vector<std::string> warnings;
+    w.log().addSink([&](LogLevel level, const std::string& text) {
+        if (level == LogLevel::Warning) warnings.push_back(text);
+    });
+    DataFolder& f = folderAt(w, data);
+    std::string error;
+    ASSERT_EQ(f.claim(error), DataFolder::Claim::Ready) << error;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(f.writeFileAtomic("ghosts/stage-0.ghost", "ghost", error));
+        EXPECT_NE(error.find("ghosts is a symbolic link"), std::string::npos) << error;
+        EXPECT_FALSE(f.writeFileAtomic("replays/last-stage-0.qvreplay", "run", error));
+        EXPECT_FALSE(f.appendFile("events/app-events.jsonl", "{}\n", 1000, error));
+        EXPECT_FALSE(f.ensureFolder("ScreenShots", error));
+        EXPECT_FALSE(f.writeFileAtomic("ScreenShots/a.png", "png", error, DataFolder::Replace::No));
+        std::string text;
+        EXPECT_FALSE(f.readFile("ghosts/stage-0.ghost", text, error));
+        EXPECT_FALSE(f.exists("ghosts/stage-0.ghost"));
+    }
+    EXPECT_EQ(warnings.size(), 4u) << "one warning for each linked folder";
+    EXPECT_FALSE(f.writeFileAtomic("shot.png", "png", error, DataFolder::Replace::No));
+    EXPECT_NE(error.find("there is a file of that name already"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(data / "shot.png"));
+    ASSERT_TRUE(f.writeFileAtomic("records.txt", "records\n", error)) << error;
+    EXPECT_FALSE(fs::is_symlink(data / "records.txt"));
+    EXPECT_EQ(slurp("data/records.txt"), "records\n");
+    EXPECT_TRUE(fs::is_empty(outside)) << "a save landed outside the folder";
+
+    const fs::path locked = dir / "locked";
+    fs::create_directories(locked);
+    fs::create_symlink(outside / "lock-target", locked / ".lock");
+    World other;
+    EXPECT_EQ(folderAt(other, locked).claim(error), DataFolder::Claim::Unusable);
+    EXPECT_NE(error.find("its lock file .lock is a symbolic link"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A folder whose own path is close to the system's limit: every name in it
+// is opened from the folder itself, so what the start-up check accepts, every
+// save takes (the longest name the game writes included).
+TEST_F(FolderFixture, AFolderWithAPathNearTheLimitTakesEverySave) {
+    fs::path root = dir;
+    while (root.string().size() < 4040)
+        root /= std::string(std::min<size_t>(200, 4040 - root.string().size()), 'd');
+    root /= "quorvane";
+    ASSERT_GT(root.string().size(), 4040u);
+    World w;
+    DataFolder& f = folderAt(w, root);
+    std::string error;
+    ASSERT_EQ(f.claim(error), DataFolder::Claim::Ready) << error;
+    const std::string longest(DataFolder::kLongestName - 11, 'n');
+    for (const std::string& name :
+         {std::string("records.txt"), std::string("replays/last-stage-0.qvreplay"),
+          std::string("ghosts/stage-0.ghost"), "ScreenShots/" + longest})
+        EXPECT_TRUE(f.writeFileAtomic(name, "saved", error)) << name << ": " << error;
+    EXPECT_TRUE(f.appendFile("events/app-events.jsonl", "{}\n", 1000, error)) << error;
+    std::string back;
+    EXPECT_TRUE(f.readFile("ScreenShots/" + longest, back, error)) << error;
+    EXPECT_FALSE(f.writeFileAtomic(longest + "n", "too long", error));
+    EXPECT_NE(error.find("longer than the 96 characters"), std::string::npos) << error;
 }
