@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'R', 'E', 'P', 'L', 'A', 'Y'};
 constexpr size_t kMaxText = 64;
-constexpr int kMinScreen = ReplayFile::kMinScreen, kMaxScreen = ReplayFile::kMaxScreen;
 
 bool knownView(const std::string& view) {
     for (const char* v : UIManager::ViewType)
