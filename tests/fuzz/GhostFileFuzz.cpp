@@ -4,8 +4,13 @@
 // and the run writes out and reads back the same (rotations to a rounding
 // step). The bytes are tried as they
 // are and once more with a checksum that fits them, so that the checks
-// behind the checksum are reached too.
+// behind the checksum are reached too; and, structure-aware, as the choices
+// that build a whole file field by field (stage, clear time, sample count and
+// every sample's fields), written with its own checksum.
+#include "engine/data/ByteWriter.h"
+#include "fuzz/FuzzBytes.h"
 #include "fuzz/FuzzCheck.h"
+#include "game/flow/StageRecord.h"
 #include "game/race/GhostFile.h"
 
 #include <cmath>
@@ -31,7 +36,7 @@ bool sameSample(const GhostSample& a, const GhostSample& b) {
 
 void checkAccepted(const GhostRun& run, int stage) {
     FUZZ_CHECK(run.stage == stage, "a ghost is of the stage asked for");
-    FUZZ_CHECK(std::isfinite(run.clearTime) && run.clearTime > 0, "a clear time is positive");
+    FUZZ_CHECK(StageRecord::possible(run.clearTime), "a clear time is one a clear can give");
     FUZZ_CHECK(!run.samples.empty() && run.samples.size() <= GhostRun::kMaxSamples,
                "a ghost has 1 to the most samples");
     for (size_t i = 0; i < run.samples.size(); ++i) {
@@ -82,9 +87,44 @@ void tryBytes(const std::string& bytes) {
     checkAccepted(run, stage);
 }
 
+// The bytes of a ghost file built from the fuzzer's choices, laid out as the
+// format says and sealed with its checksum.
+std::string build(FuzzBytes& in) {
+    static const int32_t kStages[] = {0, 1, 9, -1, 2147483647, -2147483647 - 1};
+    qv::ByteWriter w;
+    w.raw("QVGHOST\0", 8);
+    w.u16(GhostFile::kVersion);
+    w.u16(static_cast<uint16_t>(GhostFile::kSampleSize));
+    w.i32(kStages[in.pick(sizeof kStages / sizeof kStages[0])]);
+    const float clear = in.edgyFloat(40.0f);
+    w.f32(clear);
+    uint8_t countHow = in.take<uint8_t>();
+    uint32_t count = countHow < 250 ? countHow : countHow == 250 ? 0 : 17'990 + in.pick(20);
+    w.u32(count);
+    float t = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const bool chosen = i < 128; // the rest follow the last choices
+        t += chosen ? in.edgyFloat(0.05f) : 0.0f;
+        w.f32(chosen ? in.edgyFloat(t) : t);
+        w.f32(chosen ? in.edgyFloat(3.0f * t) : 3.0f * t);
+        for (float typical : {0.1f * t, 10.0f, 3.0f * t})
+            w.f32(chosen ? in.edgyFloat(typical) : typical);
+        for (int k = 0; k < 4; ++k)
+            w.i16(chosen && in.take<uint8_t>() > 200 ? in.take<int16_t>()
+                                                     : static_cast<int16_t>(k == 3 ? 32767 : 0));
+        w.u8(chosen ? static_cast<uint8_t>(in.pick(8)) : 0);
+        w.u8(chosen ? static_cast<uint8_t>(in.pick(8)) : 0);
+        w.u16(0);
+    }
+    std::string bytes = w.take();
+    return withFittingChecksum(bytes + "CRC!");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     asTheyAreAndResealed(data, size, tryBytes);
+    FuzzBytes in(data, size);
+    tryBytes(build(in));
     return 0;
 }
