@@ -74,3 +74,27 @@ TEST(Interruption, OffPlayNothingChanges) {
         EXPECT_EQ(UIManager::instance->currentNode(), c.view);
     }
 }
+
+// An interruption while the stage loads (the window hidden before play could
+// start) is answered when play starts: the clock does not run with nobody
+// looking, the game waits paused under the dialog.
+TEST(Interruption, WhileTheStageLoadsPlayStartsPausedUnderTheDialog) {
+    for (bool backBeforePlay : {true, false}) {
+        SCOPED_TRACE(backBeforePlay ? "back before play" : "still away at play");
+        PlayerWorld w(1);
+        w.tick(2);
+        ASSERT_EQ(UIManager::instance->currentNode(), "Loading");
+        w.world.setApplicationPaused(true);
+        w.tick(3);
+        if (backBeforePlay) w.world.setApplicationPaused(false);
+        EXPECT_FALSE(dialogUp()) << "nothing to answer while the stage loads";
+        ASSERT_TRUE(w.runUntilPlaying());
+        EXPECT_TRUE(dialogUp());
+        EXPECT_EQ(w.world.timeScale(), 0.0f);
+        w.world.setApplicationPaused(false);
+        w.tick(60);
+        EXPECT_TRUE(dialogUp()) << "the player chooses on return";
+        EXPECT_EQ(w.main().currentTime, 0.0f) << "the play clock has not run";
+        EXPECT_EQ(w.countOf("trace: popup shown CheckDialog"), 1);
+    }
+}
