@@ -310,7 +310,15 @@ int runGame(const Options& o, std::ostream& err) {
     if (!o.scriptFile.empty())
         player = std::make_unique<ScriptPlayer>(
             std::move(in.script), world,
-            [&world](const std::string& name) { return findButton(world, name); });
+            [&world](const std::string& name) { return findButton(world, name); },
+            [&world, &platform](int width, int height) {
+                // A window is resized as a player would; headless the screen
+                // takes the size before the next frame.
+                if (platform)
+                    platform->resizeWindow(width, height);
+                else
+                    world.input().setScreenSize(width, height);
+            });
 
     if (o.demo)
         qv::DemoScene::load(world);

@@ -1,7 +1,9 @@
 #include "app/InputScript.h"
 
 #include "app/NumberText.h"
+#include "app/Options.h"
 #include "engine/input/Key.h"
+#include "engine/platform/WindowOptions.h"
 
 #include <cerrno>
 #include <cmath>
@@ -154,6 +156,17 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
                 if (plus == std::string::npos) break;
                 start = plus + 1;
             }
+        } else if (cmd == "screen") {
+            c.kind = ScriptCommand::Kind::Screen;
+            if (w.size() != 3) return fail("screen takes the new size, WxH");
+            qv::WindowOptions size;
+            std::string why;
+            if (!size.parseSize(w[2], why)) return fail(why);
+            if (size.width > kMaxScreenSide || size.height > kMaxScreenSide)
+                return fail(fmt::format("screen size {}x{} is too large (at most {} a side)",
+                                        size.width, size.height, kMaxScreenSide));
+            c.width = size.width;
+            c.height = size.height;
         } else if (cmd == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
             if (w.size() != 2) return fail("quit takes no arguments");

@@ -11,7 +11,7 @@
 inline constexpr std::size_t kMaxInputScriptBytes = 4u << 20;
 
 struct ScriptCommand {
-    enum class Kind { WaitLog, Drag, TouchDrag, Tap, Button, Key, Quit };
+    enum class Kind { WaitLog, Drag, TouchDrag, Tap, Button, Key, Screen, Quit };
     Kind kind = Kind::Quit;
     int line = 0;                         // 1-based line in the file
     float delay = 0;                      // seconds
@@ -19,6 +19,7 @@ struct ScriptCommand {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // fractions of the screen from the top left
     float seconds = 0;                    // drag duration
     std::vector<std::string> keys;        // key names
+    int width = 0, height = 0;            // the screen's new size, pixels
 };
 
 // Parses a whole script. false with "line N: what is wrong".

@@ -7,8 +7,9 @@
 using qv::InputEvent;
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, qv::World& world,
-                           ButtonFinder finder)
-    : commands_(std::move(commands)), world_(&world), finder_(std::move(finder)) {
+                           ButtonFinder finder, ScreenSizer sizer)
+    : commands_(std::move(commands)), world_(&world), finder_(std::move(finder)),
+      sizer_(std::move(sizer)) {
     sinkId_ = world.log().addSink([this](qv::LogLevel level, const std::string& text) {
         keepIfNeeded(fmt::format("{}: {}", qv::Log::levelName(level), text));
     });
@@ -86,6 +87,13 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame(double now) {
             switch (c.kind) {
             case K::Quit:
                 return Status::Quit;
+            case K::Screen:
+                if (sizer_)
+                    sizer_(c.width, c.height);
+                else
+                    in.setScreenSize(c.width, c.height);
+                finish(now);
+                continue;
             case K::Button: {
                 auto centre = finder_ ? finder_(c.text) : std::nullopt;
                 if (!centre) {

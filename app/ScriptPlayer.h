@@ -21,7 +21,11 @@ public:
 
     enum class Status { Running, Finished, Quit, Failed };
 
-    ScriptPlayer(std::vector<ScriptCommand> commands, qv::World& world, ButtonFinder finder);
+    // Gives the screen a new size (a window resized, a phone turned).
+    using ScreenSizer = std::function<void(int width, int height)>;
+
+    ScriptPlayer(std::vector<ScriptCommand> commands, qv::World& world, ButtonFinder finder,
+                 ScreenSizer sizer = {});
     ~ScriptPlayer();
     ScriptPlayer(const ScriptPlayer&) = delete;
     ScriptPlayer& operator=(const ScriptPlayer&) = delete;
@@ -46,6 +50,7 @@ private:
     std::vector<ScriptCommand> commands_;
     qv::World* world_;
     ButtonFinder finder_;
+    ScreenSizer sizer_;
     int sinkId_ = 0;
     std::vector<LoggedLine> lines_;
     bool matchKept_ = false; // lines_ starts with a line the current wait-log waits for

@@ -317,6 +317,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const WindowOptions& options, Wor
     return p;
 }
 
+void SdlPlatform::resizeWindow(int width, int height) {
+    SDL_SetWindowSize(impl_->window, width, height);
+}
+
 void SdlPlatform::updateSize() {
     int pw = 0, ph = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(impl_->window, &pw, &ph);

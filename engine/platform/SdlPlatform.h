@@ -53,6 +53,10 @@ public:
     // Likewise the window's pauses (focus lost, minimised) and resumes.
     void setPauseSink(std::function<void(bool)> sink) { pauseSink_ = std::move(sink); }
 
+    // Asks for the window to take that size (as a player dragging its edge
+    // would); the screen takes the new size with the window's next events.
+    void resizeWindow(int width, int height);
+
     int drawableWidth() const { return drawW_; }
     int drawableHeight() const { return drawH_; }
     Renderer& renderer() { return *renderer_; }

@@ -48,11 +48,22 @@ bool isTouch(qv::InputEvent::Type t) {
     return t == T::TouchDown || t == T::TouchMove || t == T::TouchUp;
 }
 
-constexpr std::uint8_t kAppPaused = 8, kAppResumed = 9;
+constexpr std::uint8_t kAppPaused = 8, kAppResumed = 9, kScreenSize = 10;
 
 bool readEvent(qv::ByteReader& r, ReplayFile::Frame& f, std::uint32_t frame) {
     std::uint8_t type;
     if (!r.u8(type, "an event")) return false;
+    if (type == kScreenSize) {
+        std::uint16_t w = 0, h = 0;
+        if (!r.u16(w, "a screen size") || !r.u16(h, "a screen size")) return false;
+        if (f.screen)
+            return r.fail(fmt::format("frame {}: the screen changes size twice", frame));
+        if (w < 1 || h < 1 || w > ReplayFile::kMaxScreen || h > ReplayFile::kMaxScreen)
+            return r.fail(fmt::format("frame {}: screen size {}x{} is outside 1..{}", frame, w, h,
+                                      ReplayFile::kMaxScreen));
+        f.screen = ReplayFile::Frame::Screen{w, h};
+        return true;
+    }
     if (type == kAppPaused || type == kAppResumed) {
         if (f.appPaused)
             return r.fail(fmt::format("frame {}: the application pauses twice", frame));
@@ -131,7 +142,13 @@ std::string ReplayFile::serialize() const {
     w.u32(static_cast<std::uint32_t>(frames.size()));
     for (const Frame& f : frames) {
         w.f32(f.dt);
-        w.u16(static_cast<std::uint16_t>(f.events.size() + (f.appPaused ? 1 : 0)));
+        w.u16(static_cast<std::uint16_t>(f.events.size() + (f.appPaused ? 1 : 0) +
+                                         (f.screen ? 1 : 0)));
+        if (f.screen) {
+            w.u8(kScreenSize);
+            w.u16(static_cast<std::uint16_t>(f.screen->width));
+            w.u16(static_cast<std::uint16_t>(f.screen->height));
+        }
         if (f.appPaused) w.u8(*f.appPaused ? kAppPaused : kAppResumed);
         for (const qv::InputEvent& e : f.events) {
             w.u8(static_cast<std::uint8_t>(e.type));

@@ -6,7 +6,7 @@
 // way and what the run came to (clear time, landings, a digest of every
 // frame) to tell whether a playback reproduces it.
 //
-// The file is binary, little-endian, format 2:
+// The file is binary, little-endian, format 3:
 //
 //   "QVREPLAY"                     8 bytes
 //   format                         u32 (2)
@@ -47,7 +47,9 @@
 // u8 button, f32 x, f32 y; for touches i64 finger, f32 x, f32 y; for keys u16
 // key. Types 8 and 9, with nothing after them, say that the application was
 // paused (focus lost, minimised) or resumed before the frame: the game
-// answers that too (the Go Title? dialog), so it is part of the run. Positions are pixels, y up.
+// answers that too (the Go Title? dialog), so it is part of the run. Type 10, then u16 width
+// and u16 height (1..4096 pixels), says that the screen took that size before the frame (a
+// window resized, a phone turned), at most once a frame. Positions are pixels, y up.
 // Frames are counted from 1: frame 1 is the first frame after the one in which the stage was
 // started.
 #include "engine/core/World.h"
@@ -60,7 +62,7 @@
 #include <vector>
 
 struct ReplayFile {
-    static constexpr std::uint32_t kFormat = 2;
+    static constexpr std::uint32_t kFormat = 3;
     // A 70 s run at 60 frames a second is about 4,200 frames; this is over
     // four hours, and a file of it stays under the 16 MiB the game reads.
     static constexpr std::uint32_t kMaxFrames = 1'000'000;
@@ -87,6 +89,14 @@ struct ReplayFile {
         float dt = 0;
         std::vector<qv::InputEvent> events;
         std::optional<bool> appPaused; // the application paused (true) or resumed before it
+        // The screen's new size, when it changed before this frame.
+        struct Screen {
+            int width = 0, height = 0;
+            bool operator==(const Screen& o) const {
+                return width == o.width && height == o.height;
+            }
+        };
+        std::optional<Screen> screen;
         std::uint32_t digest = 0;
     };
     struct Landing {

@@ -78,6 +78,7 @@ void ReplayPlayer::step(float realDt) {
         return;
     case Phase::Feed: {
         const ReplayFile::Frame& f = file_.frames[next_];
+        if (f.screen) w.input().setScreenSize(f.screen->width, f.screen->height);
         if (f.appPaused) w.setApplicationPaused(*f.appPaused);
         for (const qv::InputEvent& e : f.events)
             w.input().queueEvent(e);

@@ -66,6 +66,7 @@ void RunRecorder::begin(ReplayFile::Start start, int stageButton) {
     run_.gameVersion = QV_GAME_VERSION;
     run_.screenWidth = w.input().screenWidth();
     run_.screenHeight = w.input().screenHeight();
+    screen_ = {run_.screenWidth, run_.screenHeight};
     run_.start = start;
     run_.stageButton = stageButton;
     MainCtrl* main = MainCtrl::Instance(w);
@@ -110,6 +111,12 @@ void RunRecorder::update() {
     f.events = w.input().frameEvents();
     f.appPaused = appPaused_;
     appPaused_.reset();
+    // A window resized or a phone turned: the frame plays on the new size.
+    const ReplayFile::Frame::Screen screen{w.input().screenWidth(), w.input().screenHeight()};
+    if (!(screen == screen_)) {
+        f.screen = screen;
+        screen_ = screen;
+    }
     run_.frames.push_back(std::move(f));
 }
 

@@ -257,3 +257,41 @@ TEST(Replay, ARunStartedDuringStartUpReproduces) {
     EXPECT_EQ(r.code, 0) << r.err << r.log;
     EXPECT_NE(r.log.find("replay: reproduced"), std::string::npos) << r.log;
 }
+
+// A window resized or a phone turned during the run: the screen's new sizes
+// are kept with their frames and played back there, so the run reproduces;
+// the same file without them parts from the run.
+TEST(Replay, ARunWithScreenSizeChangesReproduces) {
+    TempDir t;
+    fs::path data = t.path() / "data";
+    GameRun rec = game(t, "--trace --stage 1 --max-seconds 200 --data-dir " + data.string() +
+                              " --script " + t.file("script.txt", R"(0 wait-log play starts
+0.5 drag 0.5 0.7 0.3 0.5 0.1
+0.5 screen 960x540
+0.5 drag 0.5 0.7 0.7 0.5 0.1
+1 screen 540x960
+0.5 touch-drag 0.5 0.5 0.5 0.7 0.1
+0 wait-log replay saved
+0.5 quit
+)"));
+    ASSERT_EQ(rec.code, 0) << rec.err;
+    const fs::path file = data / ReplayFile::lastRunPath(0, 3);
+    ReplayFile run = load(file);
+    std::vector<ReplayFile::Frame::Screen> sizes;
+    for (const ReplayFile::Frame& f : run.frames)
+        if (f.screen) sizes.push_back(*f.screen);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].width, 960);
+    EXPECT_EQ(sizes[0].height, 540);
+    EXPECT_EQ(sizes[1].width, 540);
+    GameRun r = replay(t, file, data);
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    EXPECT_NE(r.log.find("replay: reproduced"), std::string::npos) << r.log;
+
+    for (ReplayFile::Frame& f : run.frames)
+        f.screen.reset();
+    const fs::path unturned = t.path() / "unturned.qvreplay";
+    write(unturned, run.serialize());
+    r = replay(t, unturned, data);
+    EXPECT_EQ(r.code, 1) << r.log;
+}

@@ -70,6 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const std::string& k : c.keys)
                 FUZZ_CHECK(qv::keyFromName(k) != qv::Key::Unknown, "a pressed key is known");
             break;
+        case K::Screen:
+            FUZZ_CHECK(c.width >= 200 && c.width <= 4096 && c.height >= 200 && c.height <= 4096,
+                       "a screen size is one --screen takes");
+            break;
         case K::Quit:
             break;
         }
