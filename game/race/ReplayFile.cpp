@@ -56,8 +56,7 @@ bool readEvent(qv::ByteReader& r, ReplayFile::Frame& f, std::uint32_t frame) {
     if (type == kScreenSize) {
         std::uint16_t w = 0, h = 0;
         if (!r.u16(w, "a screen size") || !r.u16(h, "a screen size")) return false;
-        if (f.screen)
-            return r.fail(fmt::format("frame {}: the screen changes size twice", frame));
+        if (f.screen) return r.fail(fmt::format("frame {}: the screen changes size twice", frame));
         if (w < 1 || h < 1 || w > ReplayFile::kMaxScreen || h > ReplayFile::kMaxScreen)
             return r.fail(fmt::format("frame {}: screen size {}x{} is outside 1..{}", frame, w, h,
                                       ReplayFile::kMaxScreen));

@@ -54,6 +54,6 @@ private:
     bool stageKnown_ = false;
     std::uint64_t startFrame_ = 0;
     bool wasJumping_ = false;
-    std::optional<bool> appPaused_;   // since the last recorded frame
+    std::optional<bool> appPaused_;    // since the last recorded frame
     ReplayFile::Frame::Screen screen_; // the screen's size in the last recorded frame
 };
