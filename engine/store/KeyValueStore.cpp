@@ -77,6 +77,11 @@ bool KeyValueStore::parse(const std::string& text, std::map<std::string, float>&
             error = fmt::format("line {}: bad key", lineNo);
             return false;
         }
+        // The game writes a value with nothing around it. Blanks on either
+        // side of one (a hand-edited file) are read past alike, as they always
+        // were before it: refusing them would cost the player the whole file.
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t") + 1);
         char* endp = nullptr;
         float v = std::strtof(value.c_str(), &endp);
         if (value.empty() || endp == value.c_str() || *endp != '\0') {

@@ -27,7 +27,7 @@ void InterruptionCtrl::onApplicationPause(bool paused) {
         if (main && !main->isTitle && !interruptedWhileLoading_) {
             interruptedWhileLoading_ = true;
             world().log().trace("interrupted while the stage loads: the back-to-title dialog "
-                                "comes up when play starts");
+                                "comes up once its run begins");
         }
         return;
     }
@@ -38,7 +38,7 @@ void InterruptionCtrl::onApplicationPause(bool paused) {
 void InterruptionCtrl::OnReceive_LoadEnd() {
     if (!interruptedWhileLoading_) return;
     interruptedWhileLoading_ = false;
-    openDialog("play starts after an interruption");
+    openDialog("a run begins after an interruption");
 }
 
 void InterruptionCtrl::openDialog(const char* why) {

@@ -199,6 +199,19 @@ TEST_F(StoreFixture, CrlfLineEndsAreRead) {
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
+// A hand-edited value with blanks around it: read past on either side alike
+// (a blank before one always loaded; one after it made the whole file count
+// as damaged, and the player lost every record).
+TEST_F(StoreFixture, BlanksAroundAValueAreReadPastOnEitherSide) {
+    writeRaw("quorvane-store 1\ntime_0  0x1.4p+6\ntime_1 0x1.4p+6 \ntime_2 45.5\t\nend 3\n");
+    auto w = newWorld();
+    auto& s = w->system<KeyValueStore>();
+    EXPECT_EQ(s.getFloat("time_0"), 80.0f);
+    EXPECT_EQ(s.getFloat("time_1"), 80.0f);
+    EXPECT_EQ(s.getFloat("time_2"), 45.5f);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
 TEST_F(StoreFixture, WithWritesDiscardedTheFolderStaysAsItWas) {
     // Watching a replay reads the player's records and changes nothing there,
     // not even a damaged file.
