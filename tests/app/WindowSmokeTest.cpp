@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -62,6 +63,9 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
+    Process(Process&& o) noexcept
+        : pid_(std::exchange(o.pid_, -1)), exited_(std::exchange(o.exited_, true)) {}
+    Process& operator=(Process&&) = delete;
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     // The exit code once it ended within `timeout`, else -1.
@@ -121,6 +125,25 @@ bool isLampOn(Color c) {
     return c.g > 0.7f && c.r < 0.5f && c.b < 0.6f;
 }
 
+// Xvfb on a free display it picks itself; `display` is its name once it is
+// ready (empty if it never was). Every wait in these tests ends as soon as
+// what it waits for shows; its limit is for a busy two-core machine that runs
+// the sanitizer build.
+Process startXvfb(const fs::path& dir, std::string& display) {
+    const std::string out = (dir / "xvfb.txt").string();
+    Process xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
+                 {}, out);
+    display.clear();
+    for (int i = 0; i < 1200 && display.empty() && xvfb.started(); ++i) {
+        std::istringstream lines(readFile(out));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                display = ":" + line;
+        if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return xvfb;
+}
+
 } // namespace
 
 TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
@@ -129,22 +152,10 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
 
     const fs::path dir = fs::temp_directory_path() / ("qv-smoke-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    // Xvfb picks a free display itself and prints its number once it is ready.
-    // Every wait below ends as soon as what it waits for shows; its limit is
-    // for a busy two-core machine that runs the sanitizer build.
-    const std::string xvfbOut = (dir / "xvfb.txt").string();
-    Process xvfb({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
-                 {}, xvfbOut);
-    ASSERT_TRUE(xvfb.started());
     std::string display;
-    for (int i = 0; i < 1200 && display.empty(); ++i) {
-        std::istringstream lines(readFile(xvfbOut));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-                display = ":" + line;
-        if (display.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << readFile(xvfbOut);
+    Process xvfb = startXvfb(dir, display);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: "
+                                  << readFile((dir / "xvfb.txt").string());
     const std::string x = "DISPLAY=" + display + " ";
 
     const std::string log = (dir / "demo.log").string();
@@ -205,6 +216,46 @@ TEST(WindowSmoke, DemoRunsInARealWindowTheButtonBeepsAndQuitIsClean) {
     // The platform's quit request (SIGTERM becomes SDL_QUIT) ends the program cleanly.
     kill(game.pid(), SIGTERM);
     EXPECT_EQ(game.waitExit(std::chrono::seconds(60)), 0) << readFile((dir / "game.txt").string());
+    kill(xvfb.pid(), SIGTERM);
+    xvfb.waitExit(std::chrono::seconds(5));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A run in a real window whose size changes on the way (dragged wider than
+// tall, then narrow, then back): the replay keeps each new size with its
+// frame, and the headless playback reproduces the run.
+TEST(WindowSmoke, AWindowRunWithResizesReproducesHeadless) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh)";
+    const fs::path dir = fs::temp_directory_path() / ("qv-resize-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string display;
+    Process xvfb = startXvfb(dir, display);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: "
+                                  << readFile((dir / "xvfb.txt").string());
+    const std::string script = (dir / "script.txt").string(), data = (dir / "data").string();
+    std::ofstream(script) << "0 wait-log play starts\n"
+                             "0.5 drag 0.5 0.7 0.3 0.5 0.1\n"
+                             "0.5 screen 900x500\n"
+                             "0.5 drag 0.5 0.7 0.7 0.5 0.1\n"
+                             "1 screen 300x900\n"
+                             "0.5 touch-drag 0.5 0.5 0.5 0.7 0.1\n"
+                             "1 screen 540x960\n"
+                             "0 wait-log replay saved\n"
+                             "0.5 quit\n";
+    Process game({QV_GAME_BINARY, "--trace", "--stage", "1", "--script", script, "--data-dir", data,
+                  "--log", (dir / "window.log").string()},
+                 {"DISPLAY=" + display}, (dir / "game.txt").string());
+    ASSERT_TRUE(game.started());
+    EXPECT_EQ(game.waitExit(std::chrono::seconds(600)), 0) << readFile((dir / "game.txt").string());
+    const std::string window = readFile((dir / "window.log").string());
+    EXPECT_NE(window.find("window: 540x960"), std::string::npos) << window.substr(0, 400);
+
+    const std::string verdict = run(std::string(QV_GAME_BINARY) + " --headless --replay " + data +
+                                    "/replays/last-stage-0.qvreplay --data-dir " + data +
+                                    "-playback 2>/dev/null; echo \"exit $?\"");
+    EXPECT_NE(verdict.find("replay: reproduced"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("exit 0"), std::string::npos) << verdict;
     kill(xvfb.pid(), SIGTERM);
     xvfb.waitExit(std::chrono::seconds(5));
     std::error_code ec;
