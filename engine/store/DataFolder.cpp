@@ -371,34 +371,34 @@ bool DataFolder::ensureFolder(std::string_view relative, std::string& error) con
     return true;
 }
 
-bool DataFolder::prepareWrite(std::string_view relative, int& dirFd, std::string& name,
+bool DataFolder::prepareWrite(std::string_view relative, UniqueFd& dir, std::string& name,
                               std::string& error) const {
-    dirFd = -1;
+    dir.reset();
     if (pathOf(relative).empty()) {
         error = fmt::format("'{}' is not a path inside the data folder", relative);
         return false;
     }
     if (writesDiscarded_) return true; // a replay: the caller writes nothing
     if (!mayWrite(error)) return false;
+    int dirFd = -1;
     if (!openFolder(relative, true, false, dirFd, name, error)) return false;
     if (name.size() + std::strlen(kTempMark) + kTempSuffix > kLongestName) {
         ::close(dirFd);
-        dirFd = -1;
         error = fmt::format("cannot write {}: the name is longer than the {} characters the data "
                             "folder was proved to take",
                             pathOf(relative), kLongestName);
         return false;
     }
+    dir.reset(dirFd);
     return true;
 }
 
 bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view bytes,
                                  std::string& error, Replace replace) const {
-    int dirFd = -1;
+    UniqueFd dir;
     std::string name;
-    if (!prepareWrite(relative, dirFd, name, error)) return false;
-    if (dirFd < 0) return true;
-    UniqueFd dir(dirFd);
+    if (!prepareWrite(relative, dir, name, error)) return false;
+    if (!dir) return true;
     const std::string p = pathOf(relative);
     std::string tmp;
     UniqueFd file;
@@ -463,11 +463,10 @@ bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view byt
 
 bool DataFolder::appendFile(std::string_view relative, std::string_view bytes,
                             std::size_t rotateAtBytes, std::string& error) const {
-    int dirFd = -1;
+    UniqueFd dir;
     std::string name;
-    if (!prepareWrite(relative, dirFd, name, error)) return false;
-    if (dirFd < 0) return true;
-    UniqueFd dir(dirFd);
+    if (!prepareWrite(relative, dir, name, error)) return false;
+    if (!dir) return true;
     const std::string p = pathOf(relative);
     struct stat st {};
     if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {

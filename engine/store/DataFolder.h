@@ -29,6 +29,7 @@
 
 namespace qv {
 
+class UniqueFd;
 class World;
 
 class DataFolder final : public WorldSystem {
@@ -114,8 +115,8 @@ private:
     bool openFolder(std::string_view relative, bool create, bool whole, int& dirFd,
                     std::string& name, std::string& error) const;
     // The folder for a write, made if missing; false with the reason. No
-    // descriptor (-1) with writes discarded: the caller writes nothing.
-    bool prepareWrite(std::string_view relative, int& dirFd, std::string& name,
+    // descriptor with writes discarded: the caller writes nothing.
+    bool prepareWrite(std::string_view relative, UniqueFd& dir, std::string& name,
                       std::string& error) const;
     void removeStaleTemporaries(int rootFd) const;
 

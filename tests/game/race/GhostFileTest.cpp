@@ -55,6 +55,17 @@ size_t sampleAt(size_t i) {
     return GhostFile::kHeaderSize + GhostFile::kSampleSize * i;
 }
 
+// `world` on the data folder `dir`; the warnings it logs from now on.
+std::vector<std::string>& warningsOf(qv::World& world, const test_support::TempDir& dir) {
+    world.system<qv::DataFolder>().setRoot(dir.path().string());
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    world.log().addSink([](qv::LogLevel level, const std::string& text) {
+        if (level == qv::LogLevel::Warning) warnings.push_back(text);
+    });
+    return warnings;
+}
+
 } // namespace
 
 TEST(GhostFile, ARunComesBackAsItWentIn) {
@@ -155,11 +166,7 @@ TEST(GhostFile, BadFilesAreRefusedWithTheReason) {
 TEST(GhostFile, ARefusedFileIsMovedAsideAndTheStageHasNoGhost) {
     test_support::TempDir dir("qv-ghost");
     qv::World world;
-    world.system<qv::DataFolder>().setRoot(dir.path().string());
-    std::vector<std::string> warnings;
-    world.log().addSink([&](qv::LogLevel level, const std::string& text) {
-        if (level == qv::LogLevel::Warning) warnings.push_back(text);
-    });
+    std::vector<std::string>& warnings = warningsOf(world, dir);
 
     // No file: no ghost, and nothing to say.
     GhostRun run;
@@ -193,11 +200,7 @@ TEST(GhostFile, ARefusedFileIsMovedAsideAndTheStageHasNoGhost) {
 TEST(GhostFile, OnlyTheRunOfTheStoredBestIsRaced) {
     test_support::TempDir dir("qv-ghost");
     qv::World world;
-    world.system<qv::DataFolder>().setRoot(dir.path().string());
-    std::vector<std::string> warnings;
-    world.log().addSink([&](qv::LogLevel level, const std::string& text) {
-        if (level == qv::LogLevel::Warning) warnings.push_back(text);
-    });
+    std::vector<std::string>& warnings = warningsOf(world, dir);
     const fs::path file = dir.path() / "ghosts" / "stage-0.ghost";
     struct Case {
         std::optional<float> record;
