@@ -60,6 +60,8 @@ def prepare(binary, out):
     base = os.path.join(out, "cleared")
     shutil.rmtree(base, ignore_errors=True)
     log = os.path.join(out, "prepare.log")
+    if os.path.exists(log):
+        os.remove(log)
     t0 = time.monotonic()
     p = subprocess.Popen([binary] + RUN + ["--max-seconds", "80", "--log", log, "--data-dir", base],
                          stderr=subprocess.DEVNULL)
