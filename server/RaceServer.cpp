@@ -69,6 +69,13 @@ json rankedJson(const RankedRun& r) {
                 {"player", r.playerId}};
 }
 
+// Codes are read in any case: a link typed by hand may come in lower case.
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
 bool validCode(const std::string& code) {
     if (code.size() != 6) return false;
     for (char c : code)
@@ -427,7 +434,7 @@ void RaceServer::newChallenge(const httplib::Request& req, httplib::Response& re
 }
 
 void RaceServer::challenge(const httplib::Request& req, httplib::Response& res) {
-    std::string code = req.matches[1];
+    std::string code = upper(req.matches[1]);
     auto runId = validCode(code) ? storage_.challengeRun(code) : std::nullopt;
     auto run = runId ? storage_.run(*runId) : std::nullopt;
     auto player = run ? storage_.player(run->playerId) : std::nullopt;
@@ -445,7 +452,7 @@ void RaceServer::challenge(const httplib::Request& req, httplib::Response& res) 
 }
 
 void RaceServer::challengeLink(const httplib::Request& req, httplib::Response& res) {
-    std::string code = req.matches[1];
+    std::string code = upper(req.matches[1]);
     if (!validCode(code)) {
         sendError(res, 404, "no such challenge");
         return;

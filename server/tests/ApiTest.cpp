@@ -5,6 +5,7 @@
 #include "game/race/GhostFile.h"
 #include "game/race/ReplayFile.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -110,7 +111,10 @@ TEST_P(Api, ClearsOfEachStageAreVerifiedRankedAndGiveTheirGhost) {
     EXPECT_EQ(i["stage"], 1);
     EXPECT_EQ(i["name"], a.name);
     EXPECT_EQ(i["ghost"], "/v1/runs/" + std::to_string(t["runs"][0]["run"].get<int>()) + "/ghost");
-    auto link = c->Get(("/c/" + code).c_str());
+    std::string typed = code;
+    for (char& ch : typed)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    auto link = c->Get(("/c/" + typed).c_str());
     ASSERT_TRUE(link);
     EXPECT_EQ(link->status, 302);
     EXPECT_EQ(link->get_header_value("Location"), "/?challenge=" + code);
