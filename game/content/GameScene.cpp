@@ -19,7 +19,18 @@
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"
 #include "game/ui/Nudge.h"
+#include "game/ui/RunProgress.h"
 #include "game/ui/SyuchusenCtrl.h"
+
+namespace {
+
+void backingPlate(qv::GameObject& g, qv::Color c) {
+    qv::UiImage& plate = g.addComponent<qv::UiImage>();
+    plate.color = c;
+    plate.cornerRadius = 14.0f;
+}
+
+} // namespace
 
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
                     const std::vector<qv::Template>& stages) {
@@ -40,24 +51,40 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     std::vector<qv::Ref<qv::GameObject>> pieces = TitleLogoModel::build(logo);
 
     // The in-game overlay: running time at the top, the stage label under it.
+    // Every text over the 3D scene sits on a dark plate that keeps it at 4.5:1
+    // or better against the text, whatever sky or sun is behind.
     qv::GameObject& canvas = world.createObject("GameCanvas");
     canvas.addComponent<qv::UiCanvas>();
     qv::GameObject& timePanel = canvas.createChild("TimePanel");
     timePanel.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 1.0f), qv::Vec2(0, -60),
-                                               qv::Vec2(300, 80));
+                                               qv::Vec2(240, 72));
+    backingPlate(timePanel, kTextPlate);
     qv::GameObject& timeText = timePanel.createChild("TimeText");
     timeText.addComponent<qv::UiRect>().stretch();
     timeText.addComponent<qv::UiText>("0:00.00").fontSize = 48.0f;
     timeText.addComponent<Nudge>(); // shakes at a flick the shocked runner cannot take
+    // The way to the goal tower, a thin bar along the top of the clock's plate.
+    qv::GameObject& progress = timePanel.createChild("Progress");
+    progress.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 1.0f), qv::Vec2(0, -6),
+                                              qv::Vec2(200, 5));
+    progress.addComponent<qv::UiImage>().color = qv::Color{1, 1, 1, 0.3f};
+    qv::GameObject& progressFill = progress.createChild("Fill");
+    progressFill.addComponent<qv::UiRect>().place(qv::Vec2(0.0f, 0.5f), qv::Vec2(0, 0),
+                                                  qv::Vec2(0, 5));
+    progressFill.addComponent<qv::UiImage>().color = qv::Color{1.0f, 0.78f, 0.25f, 1};
+    progress.addComponent<RunProgress>().fill = &progressFill;
     // The label belongs to the panel: hidden with it on the title and while loading.
     qv::GameObject& stageText = timePanel.createChild("StageText");
     stageText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.0f), qv::Vec2(0, -30),
-                                               qv::Vec2(400, 50));
+                                               qv::Vec2(200, 44));
+    backingPlate(stageText, kTextPlate);
     stageText.addComponent<qv::UiText>();
     // The split at the last tower passed, under the stage label, while the ghost races.
     qv::GameObject& splitText = timePanel.createChild("SplitText");
     splitText.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.0f), qv::Vec2(0, -78),
-                                               qv::Vec2(300, 50));
+                                               qv::Vec2(240, 48));
+    // Darker: its red "+" text is the dimmest colour over the scene.
+    backingPlate(splitText, kSplitPlate);
     splitText.addComponent<qv::UiText>().fontSize = 40.0f;
     splitText.setActive(false);
     qv::GameObject& flushImage = canvas.createChild("FlushImage");
@@ -73,7 +100,9 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     flashing.image = &flash;
     qv::GameObject& flickGuide = canvas.createChild("FlickGuide");
     flickGuide.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0.3f), qv::Vec2(0, 0),
-                                                qv::Vec2(400, 120));
+                                                qv::Vec2(360, 72));
+    // On the parent: the text blinks, its plate stays.
+    backingPlate(flickGuide, kTextPlate);
     qv::GameObject& flickHint = flickGuide.createChild("FlickGuideText");
     flickHint.addComponent<qv::UiRect>().stretch();
     qv::UiText& hint = flickHint.addComponent<qv::UiText>("FLICK TO JUMP");
