@@ -83,6 +83,7 @@ void RunRecorder::begin(ReplayFile::Start start, int stageButton) {
     run_.startFrameDt = w.time().unscaledDeltaTime;
     run_.startBetweenFrames = !w.inFrame();
     recording_ = true;
+    runSeconds_ = 0;
     ending_ = false;
     stageKnown_ = false;
     wasJumping_ = false;
@@ -108,6 +109,18 @@ void RunRecorder::update() {
     }
     ReplayFile::Frame f;
     f.dt = w.time().unscaledDeltaTime;
+    if (run_.frames.size() >= maxFrames || runSeconds_ + f.dt > maxRunSeconds) {
+        // Longer than a replay may be: this run is not kept (the stage's
+        // last replay stays as it was).
+        w.log().infof("replay not kept: the run is longer than a replay holds ({} frames, {} s)",
+                      maxFrames, maxRunSeconds);
+        recording_ = false;
+        ending_ = false;
+        run_.frames.clear();
+        run_.frames.shrink_to_fit();
+        return;
+    }
+    runSeconds_ += f.dt;
     f.events = w.input().frameEvents();
     f.appPaused = appPaused_;
     appPaused_.reset();

@@ -23,6 +23,10 @@ class PlayerCtrl;
 class RunRecorder : public qv::Component {
 public:
     bool writeFiles = true;
+    // A run longer than a replay file may be (in frames or in frame times
+    // added up) is not kept: its file would be refused when played.
+    std::uint32_t maxFrames = ReplayFile::kMaxFrames;
+    double maxRunSeconds = ReplayFile::kMaxRunSeconds;
 
     // The run being recorded, or the last one.
     const ReplayFile& run() const { return run_; }
@@ -56,4 +60,5 @@ private:
     bool wasJumping_ = false;
     std::optional<bool> appPaused_;    // since the last recorded frame
     ReplayFile::Frame::Screen screen_; // the screen's size in the last recorded frame
+    double runSeconds_ = 0;            // the recorded frames' times added up
 };

@@ -30,3 +30,19 @@ TEST(RunRecorder, KeepsTheApplicationsPausesWithTheFrameTheyCameBefore) {
         }
     EXPECT_EQ(marked, 2);
 }
+
+// A run longer than a replay file may be is not kept: its file would be
+// refused when played back (the cap is lowered here to one second of frames).
+TEST(RunRecorder, ARunLongerThanAReplayHoldsIsNotKept) {
+    PlayerWorld w(1);
+    RunRecorder* rec = w.world.findObjectOfType<RunRecorder>();
+    ASSERT_TRUE(rec && rec->recording());
+    rec->maxRunSeconds = 1.0;
+    w.tick(30);
+    EXPECT_TRUE(rec->recording());
+    w.tick(40);
+    EXPECT_FALSE(rec->recording());
+    EXPECT_TRUE(rec->run().frames.empty());
+    EXPECT_EQ(
+        w.linesStarting("info: replay not kept: the run is longer than a replay holds").size(), 1u);
+}
