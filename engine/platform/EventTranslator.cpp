@@ -33,7 +33,7 @@ void EventTranslator::tellPause(Output& out) {
     // that got no frames while it was hidden) are told over two frames, so
     // that the application sees the pause at all.
     if (out.paused) return;
-    const bool p = !focused_ || minimized_;
+    const bool p = !focused_ || minimized_ || covered_;
     if (p != paused_) {
         paused_ = p;
         out.paused = p;
@@ -112,6 +112,11 @@ void EventTranslator::translate(const PlatformEvent& e, Output& out) {
         return;
     case P::Restored:
         minimized_ = false;
+        pauseState();
+        return;
+    case P::Covered:
+    case P::Uncovered:
+        covered_ = e.type == P::Covered;
         pauseState();
         return;
     case P::SizeChanged:

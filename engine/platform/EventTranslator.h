@@ -5,7 +5,7 @@
 //   (on a high-DPI screen one window point is several pixels).
 // - Mouse events that SDL synthesised from touches are dropped: a touch
 //   arrives once, as a touch.
-// - Focus lost or minimised pauses the application; both undone resumes it.
+// - Focus lost, minimised or covered pauses the application; all undone resumes it.
 //   The paused state changes at most once a frame: when it flips and flips
 //   back within one batch, the first change is told now and the second by
 //   begin() of the next batch.
@@ -44,7 +44,7 @@ private:
     void tellPause(Output& out);
 
     int ptW_ = 540, ptH_ = 960, pixW_ = 540, pixH_ = 960;
-    bool focused_ = true, minimized_ = false, paused_ = false;
+    bool focused_ = true, minimized_ = false, covered_ = false, paused_ = false;
 };
 
 } // namespace qv

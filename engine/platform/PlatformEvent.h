@@ -23,6 +23,8 @@ struct PlatformEvent {
         FocusGained,
         Minimized,
         Restored,
+        Covered,   // the page covered the game (a phone held sideways in a browser tab)
+        Uncovered, // and took the cover away
         SizeChanged,
     };
     Type type = Type::MouseMotion;

@@ -16,6 +16,24 @@
 #include <cstring>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace {
+
+// Set by the page's script when it lays a card over the game (a phone held
+// sideways in a browser tab) and when it takes it away; read once a frame.
+int pageCovered = 0;
+
+} // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void qvPageCovered(int covered) {
+    pageCovered = covered != 0;
+}
+#endif
+
 namespace qv {
 
 namespace {
@@ -340,6 +358,12 @@ bool SdlPlatform::runFrame() {
     SDL_Event s;
     EventTranslator::Output out;
     events_->begin(out);
+    if (const bool covered = pageCovered != 0; covered != coveredSeen_) {
+        coveredSeen_ = covered;
+        PlatformEvent e;
+        e.type = covered ? PlatformEvent::Type::Covered : PlatformEvent::Type::Uncovered;
+        events_->translate(e, out);
+    }
     for (;;) {
         bool got;
         {

@@ -90,7 +90,8 @@ private:
     int drawW_ = 0, drawH_ = 0;
     bool quit_ = false;
     bool vsyncOn_ = false;
-    bool hasDisplay_ = true; // false on the offscreen and dummy drivers
+    bool hasDisplay_ = true;   // false on the offscreen and dummy drivers
+    bool coveredSeen_ = false; // pageCovered as the last frame saw it
     uint64_t lastCounter_ = 0;
     FrameTiming timing_;
     // Sums since the last "drawn" trace line (once a second while tracing).

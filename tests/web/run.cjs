@@ -492,6 +492,50 @@ async function slowPhone(browser, server, report) {
   }
 }
 
+// A phone with a notch and a home bar: the game keeps inside the safe area.
+// Then held sideways during play: the turn-your-phone card comes up over the
+// paused game (the Go Title? dialog); upright again, NO goes on.
+async function safeAreaAndSideways(browser, server, report) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  const finger = await Finger.on(page);
+  const cdp = await context.newCDPSession(page);
+  const insets = { top: 44, bottom: 34, left: 0, right: 0 };
+  const emulated = await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets }).then(() => true, () => false);
+  await page.goto(server.url + '?stage=1&seed=5&trace=1');
+  await log.waitFor(/view entered MainGame/, 40000);
+  if (emulated) {
+    const box = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom]; });
+    const window = log.find(/window: \d+x\d+ pixels/);
+    report.check('the game keeps inside the safe area (44 px notch, 34 px home bar)',
+      box[0] === insets.top && box[1] === 915 - insets.bottom && window && window.text.includes(`412x${915 - 44 - 34}`),
+      `canvas from ${box[0]} to ${box[1]} CSS px; ${window ? window.text.replace(/.*info: /, '').replace(/,.*/, '') : 'no window line'}`);
+  } else {
+    console.log('(this chromium cannot emulate safe areas: not checked)');
+  }
+  await sleep(1000);
+  const at = Date.now();
+  await page.setViewportSize({ width: 915, height: 412 });
+  const card = await page.locator('#turn').isVisible();
+  const paused = await log.waitFor(/application paused/, 5000, at).catch(() => null);
+  const dialog = await log.waitFor(/interrupted during play/, 5000, at).catch(() => null);
+  if (shots) await page.screenshot({ path: path.join(shots, 'phone-915x412-sideways.png') });
+  report.check('held sideways: the turn-your-phone card over the paused game', card && !!paused && !!dialog,
+    `card ${card ? 'up' : 'not shown'}; ${[paused, dialog].map((l) => (l ? l.text.replace(/^\d+ [\d.]+ trace: /, '') : 'missing')).join('; ')}`);
+  const backAt = Date.now();
+  await page.setViewportSize(PHONE.viewport);
+  const resumed = await log.waitFor(/application resumed/, 5000, backAt).catch(() => null);
+  const gone = !(await page.locator('#turn').isVisible());
+  await sleep(800);
+  const noAt = Date.now();
+  await finger.tap(0.685, 0.555 - (insets.top - insets.bottom) / 2 / 915); // NO, in the canvas between the insets
+  const unpause = await log.waitFor(/message Unpause/, 5000, noAt).catch(() => null);
+  report.check('upright again: the card goes, NO goes on with the run', !!resumed && gone && !!unpause && !log.find(/play starts/, at),
+    `${resumed ? 'resumed' : 'not resumed'}, card ${gone ? 'gone' : 'still up'}, ${unpause ? 'unpaused' : 'not unpaused'}`);
+  await context.close();
+}
+
 // Without IndexedDB the failure is logged and the title still comes up.
 async function storageFailure(browser, server, report) {
   const context = await browser.newContext(PHONE);
@@ -525,7 +569,7 @@ async function pixelRatio(browser, server, report) {
   const browser = await launch();
   console.log(`chromium ${browser.version()}, site ${site}`);
   const only = arg('--only', '');
-  const groups = [refusedOptions, storageFailure, pixelRatio, firstVisit, desktopAndHiddenTab, realHides, slowPhone, playAndKeepRecord]
+  const groups = [refusedOptions, storageFailure, pixelRatio, firstVisit, desktopAndHiddenTab, realHides, safeAreaAndSideways, slowPhone, playAndKeepRecord]
     .filter((g) => !only || only.split(',').includes(g.name));
   for (const group of groups) {
     const server = await serve(site, port);

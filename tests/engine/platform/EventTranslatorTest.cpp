@@ -136,6 +136,8 @@ TEST(EventTranslator, APauseUndoneWithinOneBatchIsToldOverTwoFrames) {
         {"minimised and restored", {P::Minimized, P::Restored}, 1, 0},
         {"hidden, shown, hidden", {P::FocusLost, P::FocusGained, P::FocusLost}, 1, -1},
         {"hidden only", {P::FocusLost}, 1, -1},
+        {"covered and uncovered", {P::Covered, P::Uncovered}, 1, 0},
+        {"covered while hidden, shown", {P::FocusLost, P::Covered, P::FocusGained}, 1, -1},
         {"focus lost while minimised, both undone",
          {P::Minimized, P::FocusLost, P::Restored, P::FocusGained},
          1,
