@@ -62,6 +62,21 @@ function serve(dir, port) {
   });
 }
 
+// The command line's `--name value` options, and where the built page is.
+function commandLine(argv, defaultPort) {
+  const args = argv.slice(2);
+  const arg = (name, fallback) => {
+    const i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+  };
+  const root = path.resolve(__dirname, '..', '..');
+  return {
+    arg,
+    site: path.resolve(arg('--site', path.join(root, 'build/web/site'))),
+    port: Number(arg('--port', String(defaultPort))),
+  };
+}
+
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser']) {
@@ -171,4 +186,4 @@ class Report {
   }
 }
 
-module.exports = { sleep, serve, findChromium, CHROMIUM_ARGS, launch, PHONE, PageLog, Finger, Report };
+module.exports = { sleep, serve, commandLine, findChromium, CHROMIUM_ARGS, launch, PHONE, PageLog, Finger, Report };

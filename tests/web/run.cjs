@@ -10,17 +10,10 @@
 // slow link, frames with the CPU slowed 4x and 6x) are printed, not checked.
 'use strict';
 const path = require('path');
-const { sleep, serve, launch, PHONE, PageLog, Finger, Report } = require('./harness.cjs');
+const { sleep, serve, commandLine, launch, PHONE, PageLog, Finger, Report } = require('./harness.cjs');
 const { RawBrowser } = require('./rawcdp.cjs');
 
-const args = process.argv.slice(2);
-const arg = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const root = path.resolve(__dirname, '..', '..');
-const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
-const port = Number(arg('--port', '8091'));
+const { arg, site, port } = commandLine(process.argv, 8091);
 const shots = arg('--shots', '');
 
 // Where the title's and the stage-select view's buttons sit on a portrait phone

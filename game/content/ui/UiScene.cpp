@@ -153,6 +153,9 @@ void remember(qv::UiButton& button, UIManager& manager, const std::string& view)
 qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavigation& nav) {
     qv::UiView& v = b.view(canvas, "Title");
     v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.4f};
+    // Gone as fast as the loading view comes up over it (START), so that the
+    // menu does not show through the LOADING card.
+    v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.1f};
     GameObject& root = v.gameObject();
     // The name itself is the game scene's 3D logo, in this gap above the tagline.
     GameObject& pill = b.element(root, "Tagline Panel", kTop, Vec2(0, -296), Vec2(410, 44));
@@ -179,7 +182,7 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     nav.addEdge("Title", "Help", help);
 
     StoreToggle& sound = b.toggle(root, "Sound Button", "SOUND", AudioCtrl::kSoundKey,
-                                  Vec2(1.0f, 1.0f), Vec2(-104, -62), Vec2(176, 64));
+                                  Vec2(1.0f, 1.0f), Vec2(-104, -62), Vec2(176, 68));
     sound.onChanged = [](bool on) {
         if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->setSoundOn(on);
     };
@@ -206,7 +209,7 @@ qv::UiView& subScreen(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavig
     qv::UiView& v = b.view(canvas, name);
     v.showTransition =
         qv::UiTransitionStyle{qv::UiTransitionKind::SlideUp, 0.3f, qv::Ease::OutCubic, 60.0f};
-    v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.18f};
+    v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.1f};
     GameObject& root = v.gameObject();
     b.heading(root, "Header", title, kTop, Vec2(30, -64), Vec2(380, 60), 38, UiLook::kCream);
     qv::UiButton& back = b.backButton(root);
@@ -235,7 +238,7 @@ qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::
 
     // The ghost of the best run and its splits, on or off for the stages started from here on.
     StoreToggle& ghost = b.toggle(root, "Ghost Toggle", "GHOST", GhostCtrl::kSettingKey, kBottom,
-                                  Vec2(0, 70), Vec2(300, 64));
+                                  Vec2(0, 70), Vec2(300, 68));
     qv::World& world = b.world;
     ghost.onChanged = [&world](bool on) { world.log().infof("ghost {}", on ? "on" : "off"); };
     return v;
