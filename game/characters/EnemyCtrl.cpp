@@ -1,6 +1,7 @@
 #include "game/characters/EnemyCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/flow/MainCtrl.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
@@ -103,10 +104,19 @@ qv::Routine EnemyCtrl::DelayStart() {
     posBufOld = posBuf;
     world().log().tracef("walking figure {} starts on slot {} at distance {:.3f}, speed {:.3f}",
                          gameObject().name(), moveActiveCableIndex, posDistance, speed);
+    if (MainCtrl* main = MainCtrl::Instance(world()); main && !main->inGameFlg) showModel(false);
+}
+
+void EnemyCtrl::showModel(bool shown) {
+    for (qv::MeshRenderer* r : gameObject().getComponentsInChildren<qv::MeshRenderer>(true))
+        r->setEnabled(shown);
+    shown_ = shown;
 }
 
 void EnemyCtrl::update() {
     if (!currentPowerTower) return;
+    if (!shown_)
+        if (MainCtrl* main = MainCtrl::Instance(world()); main && main->inGameFlg) showModel(true);
     StageCtrl* stage = currentStage();
     if (!stage) return;
     size_t slot = static_cast<size_t>(moveActiveCableIndex);

@@ -50,4 +50,8 @@ public:
 
 private:
     StageCtrl* currentStage() const;
+    // The figure is drawn only once play has started: while the stage loads its
+    // cables are not drawn yet, and a figure would walk on nothing.
+    void showModel(bool shown);
+    bool shown_ = true;
 };
