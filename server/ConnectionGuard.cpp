@@ -59,6 +59,7 @@ void ConnectionGuard::shutdown() {
         stopping_ = true;
     }
     ready_.notify_all();
+    stopped_.notify_all();
     for (std::thread& t : workers_)
         t.join();
     workers_.clear();
@@ -106,7 +107,7 @@ void ConnectionGuard::watchLoop() {
     while (true) {
         {
             std::unique_lock lock(mutex_);
-            if (ready_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopping_; }))
+            if (stopped_.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopping_; }))
                 return;
         }
         auto now = std::chrono::steady_clock::now();

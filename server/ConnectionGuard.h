@@ -47,6 +47,9 @@ private:
     std::chrono::milliseconds requestTimeout_;
     std::mutex mutex_;
     std::condition_variable ready_;
+    // The watcher sleeps on its own signal: sharing ready_ with the workers let a new
+    // request's single wake-up land on the watcher, and the request waited unserved.
+    std::condition_variable stopped_;
     std::deque<Task> tasks_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

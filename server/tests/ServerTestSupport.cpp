@@ -13,6 +13,7 @@
 #include <random>
 #include <regex>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+        // A server outlives no test: a test that dies or is killed takes its servers
+        // along instead of leaving them to hold its ports and inherited files.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         std::vector<char*> argv;
