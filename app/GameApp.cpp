@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -285,6 +286,12 @@ int runGame(const Options& o, std::ostream& err) {
         }
     }
 
+    // QV_VALIDATE=1 (the soak and the tests set it): a debug or sanitizer
+    // build checks the world's bookkeeping after every frame and stops
+    // loudly, naming what is wrong, at the first fault. Release builds have
+    // no such check.
+    if (const char* v = std::getenv("QV_VALIDATE"); v && std::string(v) == "1")
+        qv::World::validateEveryTick(true);
     qv::World world;
     setUpWorld(world, o, in.replay);
     addLogSink(world, o, in.logFile.get(), err);

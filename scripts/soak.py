@@ -15,6 +15,10 @@ Memory is not a pass/fail check: the table gives the growth per game hour,
 between the first sample after 5 % of the game time and the last one, and
 over the second half of the run alone. Under ASan the allocator's quarantine
 grows by design, so read that figure with care there.
+
+With a debug or sanitizer binary (--binary build/asan/app/quorvane) every frame
+also checks the world's and the physics' bookkeeping (QV_VALIDATE=1, set for
+the runs): a broken index or flag ends the run with an error naming it.
 """
 import argparse
 import math
@@ -225,6 +229,9 @@ def run_stage(stage, a):
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+    # A debug or sanitizer binary checks the world's bookkeeping after every
+    # frame and stops at the first fault, naming it (release binaries ignore it).
+    env.setdefault("QV_VALIDATE", "1")
     samples = []  # (wall seconds, game seconds, rss kB)
     started = time.monotonic()
     with open(os.path.join(folder, "stderr.txt"), "wb") as err:

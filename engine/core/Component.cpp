@@ -22,15 +22,10 @@ void Component::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
     if (!owner_ || !awoken_ || destroyRequested_) return;
-    if (e && owner_->activeInHierarchy() && !enabledCalled_) {
-        enabledCalled_ = true;
-        world().componentWoke();
-        onEnable();
-        if (!started_) world().queueStart(*this);
-    } else if (!e && enabledCalled_) {
-        enabledCalled_ = false;
-        onDisable();
-    }
+    if (e && owner_->activeInHierarchy() && !enabledCalled_)
+        world().enableNow(*this);
+    else if (!e && enabledCalled_)
+        world().disableNow(*this);
 }
 
 void Component::destroy() {

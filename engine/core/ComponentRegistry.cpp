@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fmt/format.h>
 #include <typeinfo>
 
 namespace qv {
@@ -63,6 +64,38 @@ void ComponentRegistry::clear() {
     lateUpdaters_.clear();
     removedPending_ = false;
     ++version_;
+}
+
+void ComponentRegistry::validate(const std::vector<Component*>& all,
+                                 std::vector<std::string>& problems) const {
+    auto check = [&](const std::vector<Component*>& list, const char* what, Matcher matches) {
+        uint64_t last = 0;
+        for (const Component* c : list) {
+            if (!c) {
+                problems.push_back(fmt::format("the {} list holds an empty entry", what));
+                continue;
+            }
+            if (!c->listed_) {
+                if (!removedPending_)
+                    problems.push_back(
+                        fmt::format("the {} list still holds a removed component", what));
+                continue;
+            }
+            if (c->order_ <= last)
+                problems.push_back(fmt::format("the {} list is out of creation order", what));
+            last = c->order_;
+            if (c->registryIndex_ >= all.size() || all[c->registryIndex_] != c)
+                problems.push_back(
+                    fmt::format("the {} list holds a component that is not in the world", what));
+            if (matches && !matches(c))
+                problems.push_back(
+                    fmt::format("the {} list holds a component of another type", what));
+        }
+    };
+    for (const auto& t : types_)
+        check(t->members, t->key.name(), t->matches);
+    check(updaters_, "update()", nullptr);
+    check(lateUpdaters_, "lateUpdate()", nullptr);
 }
 
 const std::vector<Component*>& ComponentRegistry::listFor(std::type_index key, Matcher matches,

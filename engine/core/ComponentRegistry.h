@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -45,6 +46,11 @@ public:
 
     const std::vector<Component*>& updaters() const { return updaters_; }
     const std::vector<Component*>& lateUpdaters() const { return lateUpdaters_; }
+
+    // Appends a line for each list that is out of creation order, holds a
+    // component that is not in `all` (the world's list) or not of its type,
+    // or still holds a removed one after prune().
+    void validate(const std::vector<Component*>& all, std::vector<std::string>& problems) const;
 
     // Grows whenever a component joins or leaves a list.
     uint64_t version() const { return version_; }

@@ -23,9 +23,17 @@ World::~World() {
     routines_.clear();
     // Destroy every root (and with it every object), running onDisable/onDestroy,
     // while the systems and the bus still exist.
-    for (int guard = 0; guard < 8; ++guard) {
+    // An onDestroy may make new objects; a few rounds take those too.
+    constexpr int kTeardownRounds = 8;
+    for (int round = 0;; ++round) {
         std::vector<GameObject*> roots = rootObjects();
         if (roots.empty()) break;
+        if (round == kTeardownRounds) {
+            log_.warningf("world teardown: {} root objects still made by onDestroy after {} "
+                          "rounds; they go without their onDisable and onDestroy",
+                          roots.size(), kTeardownRounds);
+            break;
+        }
         for (GameObject* g : roots)
             g->destroyRequested_ = true;
         for (GameObject* g : roots)
@@ -97,6 +105,7 @@ void World::tick(float realDt) {
     runFrameStep<true>();
     flushDestroyed();
     inFrame_ = false;
+    if constexpr (kValidates) checkAfterTick();
 }
 
 template <bool Late> void World::runFrameStep() {
@@ -282,12 +291,7 @@ void World::deliverCreated(Component& c) {
     c.awoken_ = true;
     c.awake();
     if (c.destroyRequested_) return; // it removed itself (a duplicate singleton)
-    if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_) {
-        c.enabledCalled_ = true;
-        componentWoke();
-        c.onEnable();
-        queueStart(c);
-    }
+    if (c.enabled_ && c.owner_->activeInHierarchy() && !c.enabledCalled_) enableNow(c);
 }
 
 void World::deliverActivation(GameObject& root, bool nowActive) {
@@ -308,14 +312,10 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
                 if (!c->awoken_) {
                     if (constructionDepth_ == 0) deliverCreated(*c);
                 } else if (c->enabled_ && !c->enabledCalled_) {
-                    c->enabledCalled_ = true;
-                    componentWoke();
-                    c->onEnable();
-                    queueStart(*c);
+                    enableNow(*c);
                 }
             } else if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->onDisable();
+                disableNow(*c);
                 stopRoutines(*c);
             } else if (c->awoken_) {
                 // A disabled component's routines go with its object too; one
@@ -327,6 +327,24 @@ void World::deliverActivation(GameObject& root, bool nowActive) {
         for (auto it = kids.rbegin(); it != kids.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
+}
+
+void World::enableNow(Component& c) {
+    c.enabledCalled_ = true;
+    componentWoke();
+    c.onEnable();
+    queueStart(c);
+}
+
+void World::disableNow(Component& c) {
+    c.enabledCalled_ = false;
+    c.onDisable();
+}
+
+void World::destroyMomentNow(Component& c) {
+    if (!c.awoken_) return;
+    c.awoken_ = false;
+    c.onDestroy();
 }
 
 void World::queueStart(Component& c) {
@@ -477,16 +495,10 @@ void World::destroyNow(GameObject& root) {
     root.transform_.visit([&](Transform& t) { subtree.push_back(&t.gameObject()); });
     for (GameObject* g : subtree)
         for (auto& c : g->components_)
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->onDisable();
-            }
+            if (c->enabledCalled_) disableNow(*c);
     for (GameObject* g : subtree)
         for (auto& c : g->components_)
-            if (c->awoken_) {
-                c->awoken_ = false;
-                c->onDestroy();
-            }
+            destroyMomentNow(*c);
     root.transform_.detachFromParent();
     for (GameObject* g : subtree) {
         for (auto& c : g->components_) {
@@ -518,8 +530,17 @@ void World::destroyNow(GameObject& root) {
 }
 
 void World::flushDestroyed() {
-    for (int round = 0; round < 64; ++round) {
+    // An onDestroy may destroy more; a bounded number of rounds takes those too.
+    constexpr int kDestroyRounds = 64;
+    for (int round = 0;; ++round) {
         if (pendingDestroyObjects_.empty() && pendingDestroyComponents_.empty()) break;
+        if (round == kDestroyRounds) {
+            log_.warningf("destructions: still {} objects and {} components asked for after {} "
+                          "rounds of onDestroy; they go at the end of the next frame",
+                          pendingDestroyObjects_.size(), pendingDestroyComponents_.size(),
+                          kDestroyRounds);
+            break;
+        }
         auto comps = std::move(pendingDestroyComponents_);
         pendingDestroyComponents_.clear();
         auto objs = std::move(pendingDestroyObjects_);
@@ -534,14 +555,8 @@ void World::flushDestroyed() {
 
         for (Component* c : comps) {
             if (c->owner_->destroyRequested_) continue; // goes with its object below
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->onDisable();
-            }
-            if (c->awoken_) {
-                c->awoken_ = false;
-                c->onDestroy();
-            }
+            if (c->enabledCalled_) disableNow(*c);
+            destroyMomentNow(*c);
             stopRoutines(*c);
             unregisterComponent(*c);
             registry_.prune(); // before the component's memory goes

@@ -142,6 +142,24 @@ public:
     void setApplicationPaused(bool paused);
     bool applicationPaused() const { return appPaused_; }
 
+    // ---- Bookkeeping check (debug and sanitizer builds; nothing in release)
+    // Walks every hand-kept index and flag (objects' places, components'
+    // places, creation order and life-cycle flags, the type and frame-step
+    // lists, the pending lists, routines' owners, and every system's own, the
+    // physics' bodies and joints) against the lists they index. Returns what
+    // is wrong, one line each; empty when all is well, and always in release.
+    std::vector<std::string> validate() const;
+#ifdef NDEBUG
+    static constexpr bool kValidates = false;
+#else
+    static constexpr bool kValidates = true;
+#endif
+    // From now on every world validates at the end of each tick (where
+    // kValidates): a failed walk goes to `onFailure` with the report, or,
+    // without one, to the log as an error and then abort().
+    using ValidateFailure = std::function<void(World&, const std::string& report)>;
+    static void validateEveryTick(bool on, ValidateFailure onFailure = nullptr);
+
     // ---- Routines (Component::startRoutine uses these)
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(const Component& owner);
@@ -174,8 +192,20 @@ private:
     void deliverPendingCreated();
     void deliverActivation(GameObject& g, bool nowActive);
     void queueStart(Component& c);
+    // The life-cycle moments, each through one path: enabledCalled_ on and
+    // onEnable() (then start() is queued), enabledCalled_ off and
+    // onDisable(), awoken_ off and onDestroy().
+    void enableNow(Component& c);
+    void disableNow(Component& c);
+    void destroyMomentNow(Component& c);
+    void validateComponents(std::vector<std::string>& problems) const;
+    void validateObjects(std::vector<std::string>& problems) const;
+    void checkAfterTick();
+    static std::string describe(const Component& c);
     // A component was enabled or started: it may now take part in the frame steps.
-    void componentWoke() { ++wakes_; }
+    void componentWoke() {
+        ++wakes_;
+    }
     // Calls update() (or lateUpdate()) of every started, enabled component
     // that has one, in creation order.
     template <bool Late> void runFrameStep();

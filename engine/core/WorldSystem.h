@@ -2,6 +2,9 @@
 // An engine module that takes part in the frame (physics, tweens, animation).
 // A system is created on first use through World::system<T>() and lives as
 // long as the world.
+#include <string>
+#include <vector>
+
 namespace qv {
 
 class World;
@@ -15,6 +18,9 @@ public:
     virtual void frameStep(float /*dt*/) {}
     // Lower runs first among systems in the same step.
     virtual int order() const { return 0; }
+    // Appends a line for each thing wrong in the system's own bookkeeping
+    // (World::validate asks every system; debug and sanitizer builds only).
+    virtual void validate(std::vector<std::string>& /*problems*/) const {}
 };
 
 } // namespace qv

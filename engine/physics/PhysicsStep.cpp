@@ -8,7 +8,17 @@ namespace qv {
 void PhysicsWorld::Impl::reconcile() {
     // Bodies first: joints need to know who is in the simulation. A body
     // turning dynamic or kinematic changes which of its partners joints tie.
-    for (int round = 0; round < 4; ++round) {
+    constexpr int kRounds = 4;
+    for (int round = 0;; ++round) {
+        if (round == kRounds) {
+            // Still changing after the last round: the bodies whose joints now
+            // tie them otherwise are looked at in the next step.
+            if (jointUsersDirty)
+                world.log().warningf("physics: bodies still changing kind after {} rounds; the "
+                                     "rest waits for the next step",
+                                     kRounds);
+            break;
+        }
         if (jointUsersDirty) countJointUsers();
         if (dirtyBodies.empty()) break;
         for (size_t i = 0; i < dirtyBodies.size(); ++i) {

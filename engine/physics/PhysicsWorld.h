@@ -26,6 +26,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -81,6 +83,9 @@ public:
 
     void fixedStep(float dt) override;
     int order() const override { return -100; }
+    // Checks every record's place, flags, dirty-list membership and Bullet
+    // world against the lists they index (debug and sanitizer builds).
+    void validate(std::vector<std::string>& problems) const override;
 
     struct Impl;
 

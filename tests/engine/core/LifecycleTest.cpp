@@ -175,3 +175,58 @@ TEST(Lifecycle, TracesSceneLoadsMessagesAndInstantiation) {
     EXPECT_EQ(lines, (std::vector<std::string>{"scene load requested S", "message Ping",
                                                "instantiate thing", "scene load completed S"}));
 }
+
+// A component whose onDestroy makes another of its kind, and, when asked,
+// destroys that one at once: an endless chain of destructions, which the
+// world works through in bounded rounds, saying so when it stops short.
+struct Regrows : Component {
+    explicit Regrows(bool& on, bool destroyAgain) : on(&on), destroyAgain(destroyAgain) {}
+    void onDestroy() override {
+        if (!*on) return;
+        GameObject& next = world().createObject("regrown");
+        next.addComponent<Regrows>(*on, destroyAgain);
+        if (destroyAgain) next.destroy();
+    }
+    bool* on;
+    bool destroyAgain;
+};
+
+TEST(Lifecycle, EndlessDestructionChainsStopAtTheirCapsAndSaySo) {
+    std::vector<std::string> warnings; // outlives the worlds
+    auto keepWarnings = [&](World& w) {
+        w.log().addSink([&](LogLevel level, const std::string& text) {
+            if (level == LogLevel::Warning) warnings.push_back(text);
+        });
+    };
+    bool regrow = true;
+    {
+        // At the end of a frame: the rest waits for the next frame's end.
+        World w;
+        keepWarnings(w);
+        w.createObject("first").addComponent<Regrows>(regrow, true);
+        w.tick(1.0f / 60);
+        ASSERT_TRUE(warnings.empty());
+        w.rootObjects().front()->destroy();
+        w.tick(1.0f / 60);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("after 64 rounds"), std::string::npos) << warnings[0];
+        EXPECT_EQ(w.rootObjects().size(), 1u); // the latest, still asked to go
+        regrow = false;
+        w.tick(1.0f / 60);
+        EXPECT_TRUE(w.rootObjects().empty());
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(w.validate().empty());
+    }
+    warnings.clear();
+    regrow = true;
+    {
+        // At the world's end: what is still made after the last round goes
+        // without its moments, and the world says so.
+        World w;
+        keepWarnings(w);
+        w.createObject("first").addComponent<Regrows>(regrow, false);
+        w.tick(1.0f / 60);
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("after 8 rounds"), std::string::npos) << warnings[0];
+}
