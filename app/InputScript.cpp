@@ -1,7 +1,7 @@
 #include "app/InputScript.h"
 
-#include "app/NumberText.h"
 #include "app/Options.h"
+#include "engine/data/ValueText.h"
 #include "engine/input/Key.h"
 #include "engine/platform/WindowOptions.h"
 
@@ -109,7 +109,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         };
         ScriptCommand c;
         c.line = lineNo;
-        if (!parseFiniteFloat(w[0], c.delay) || c.delay < 0)
+        if (!qv::parseFiniteFloat(w[0], c.delay) || c.delay < 0)
             return fail(fmt::format("{} is not a delay in seconds (0 or more)", quotedToken(w[0])));
         if (w.size() < 2) return fail("a command must follow the delay");
         const std::string& cmd = w[1];
@@ -122,7 +122,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
             if (w.size() != 7) return fail(cmd + " takes x0 y0 x1 y1 seconds");
             float* dst[] = {&c.x0, &c.y0, &c.x1, &c.y1, &c.seconds};
             for (int k = 0; k < 5; ++k)
-                if (!parseFiniteFloat(w[static_cast<size_t>(k) + 2], *dst[k]))
+                if (!qv::parseFiniteFloat(w[static_cast<size_t>(k) + 2], *dst[k]))
                     return fail(fmt::format("{} is not a number",
                                             quotedToken(w[static_cast<size_t>(k) + 2])));
             for (int k = 0; k < 4; ++k)
@@ -132,7 +132,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptCommand>& out,
         } else if (cmd == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             if (w.size() != 4) return fail("tap takes x y");
-            if (!parseFiniteFloat(w[2], c.x0) || !parseFiniteFloat(w[3], c.y0))
+            if (!qv::parseFiniteFloat(w[2], c.x0) || !qv::parseFiniteFloat(w[3], c.y0))
                 return fail("tap takes two numbers");
             if (c.x0 < 0 || c.x0 > 1 || c.y0 < 0 || c.y0 > 1)
                 return fail("positions are fractions of the screen, from 0 to 1");

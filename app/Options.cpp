@@ -1,53 +1,205 @@
 #include "app/Options.h"
 
-#include "app/NumberText.h"
+#include "engine/data/ValueText.h"
 #include "game/ui/UIManager.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <fmt/format.h>
+
+#include <functional>
 
 namespace {
 
+using qv::ValueKind;
+
+// One option: how the usage text shows it and what it does with its value.
+// The usage text, the parser and the README's table (a test checks it) all
+// follow this one list.
+struct OptionSpec {
+    const char* name;
+    const char* value; // what the value is, as the usage text names it; null: a switch
+    ValueKind kind;    // numbers and sizes may not carry a '+'
+    std::string help;  // '\n' starts another line of the usage text
+    // Takes the value (empty for a switch); false with `error` set.
+    std::function<bool(Options&, const std::string& value, std::string& error)> apply;
+    const char* alias = nullptr;
+};
+
+// An option that names a path: its value must not be empty.
+bool takePath(std::string& field, const char* option, const char* what, const std::string& v,
+              std::string& error) {
+    if (v.empty()) {
+        error = fmt::format("{} needs {}", option, what);
+        return false;
+    }
+    field = v;
+    return true;
+}
+
 // "WxH" with both sides in [lo, hi].
-bool parseSize(const std::string& s, int lo, int hi, int& w, int& h) {
-    auto x = s.find('x');
-    if (x == std::string::npos) return false;
-    int a, b;
-    if (!parseWholeNumber(s.substr(0, x), a) || !parseWholeNumber(s.substr(x + 1), b)) return false;
-    if (a < lo || b < lo || a > hi || b > hi) return false;
+bool takeSize(const std::string& v, int lo, int hi, int& w, int& h) {
+    int a = 0, b = 0;
+    if (!qv::parseSize(v, a, b) || a < lo || b < lo || a > hi || b > hi) return false;
     w = a;
     h = b;
     return true;
 }
 
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = {
+        {"--headless", nullptr, ValueKind::Text, "no window, no sound device; fixed frame time",
+         [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+        {"--dt", "SECONDS", ValueKind::Number,
+         "frame time of a headless run (default 1/60, at least 0.0001)",
+         [](Options& o, const std::string& v, std::string& error) {
+             float f;
+             if (!qv::parseFiniteFloat(v, f) || f < kMinFrameTime || f > 1.0f) {
+                 error = fmt::format("--dt '{}': expected seconds from {} to 1", v, kMinFrameTime);
+                 return false;
+             }
+             o.dt = f;
+             return o.dtGiven = true;
+         }},
+        {"--max-seconds", "S", ValueKind::Number,
+         "stop after S seconds of unscaled time (headless default 600)",
+         [](Options& o, const std::string& v, std::string& error) {
+             float f;
+             if (!qv::parseFiniteFloat(v, f) || f < 0.0f) {
+                 error =
+                     fmt::format("--max-seconds '{}': expected a number of seconds, 0 or more", v);
+                 return false;
+             }
+             o.maxSeconds = f;
+             return true;
+         }},
+        {"--seed", "N", ValueKind::Number, "seed of the shared random generator at start-up",
+         [](Options& o, const std::string& v, std::string& error) {
+             int n;
+             if (!qv::parseWholeNumber(v, n)) {
+                 error = fmt::format("--seed '{}': expected a whole number", v);
+                 return false;
+             }
+             o.seed = n;
+             return true;
+         }},
+        {"--data-dir", "DIR", ValueKind::Text, "the data folder (records, screenshots, events)",
+         [](Options& o, const std::string& v, std::string& error) {
+             return takePath(o.dataDir, "--data-dir", "a folder", v, error);
+         }},
+        {"--log", "FILE", ValueKind::Text, "write the development log there, one entry per line",
+         [](Options& o, const std::string& v, std::string& error) {
+             return takePath(o.logFile, "--log", "a file name", v, error);
+         }},
+        {"--trace", nullptr, ValueKind::Text,
+         "prefix log lines with frame and time; log engine events",
+         [](Options& o, const std::string&, std::string&) { return o.trace = true; }},
+        {"--script", "FILE", ValueKind::Text, "drive the game with an input script",
+         [](Options& o, const std::string& v, std::string& error) {
+             return takePath(o.scriptFile, "--script", "a file name", v, error);
+         }},
+        {"--replay", "FILE", ValueKind::Text,
+         "play a recorded run back: headless, check that it\n"
+         "reproduces (exit 0, 1 when it diverges); in a window,\n"
+         "watch it (Space pauses, the right arrow: double speed)",
+         [](Options& o, const std::string& v, std::string& error) {
+             return takePath(o.replayFile, "--replay", "a file name", v, error);
+         }},
+        {"--screen", "WxH", ValueKind::Number,
+         fmt::format("screen size of a headless run (default 540x960, at most {0}x{0})",
+                     kMaxScreenSide),
+         [](Options& o, const std::string& v, std::string& error) {
+             if (!takeSize(v, 200, kMaxScreenSide, o.screenWidth, o.screenHeight)) {
+                 error = fmt::format("--screen '{}': expected WxH, each from 200 to {}", v,
+                                     kMaxScreenSide);
+                 return false;
+             }
+             return o.screenGiven = true;
+         }},
+        {"--window", "WxH", ValueKind::Number, "window size (default 540x960)",
+         [](Options& o, const std::string& v, std::string& error) {
+             if (!takeSize(v, 200, 16384, o.windowWidth, o.windowHeight)) {
+                 error = fmt::format("--window '{}': expected WxH, each from 200 to 16384", v);
+                 return false;
+             }
+             return o.windowGiven = true;
+         }},
+        {"--fullscreen", nullptr, ValueKind::Text, "fullscreen window",
+         [](Options& o, const std::string&, std::string&) { return o.fullscreen = true; }},
+        {"--stage", "N", ValueKind::Number,
+         fmt::format("after start-up, start stage N (1-{}) as its button does",
+                     UIManager::kSelectableStages),
+         [](Options& o, const std::string& v, std::string& error) {
+             int n;
+             if (!qv::parseWholeNumber(v, n) || n < 1 || n > 10) {
+                 error =
+                     fmt::format("--stage '{}': expected a stage button number from 1 to 10", v);
+                 return false;
+             }
+             // As the stage-select view: the buttons after these are "coming soon".
+             if (n > UIManager::kSelectableStages) {
+                 error =
+                     fmt::format("--stage '{}': stage button {} cannot be pressed yet (buttons 1 "
+                                 "to {} can)",
+                                 v, n, UIManager::kSelectableStages);
+                 return false;
+             }
+             o.stage = n;
+             return true;
+         }},
+        {"--autopilot", nullptr, ValueKind::Text,
+         "headless: play --stage (default 1) by itself, searching\n"
+         "flick plans; print the best time, write the best run as\n"
+         "replays/autopilot-stage-N.qvreplay in the data folder",
+         [](Options& o, const std::string&, std::string&) { return o.autopilot = true; }},
+        {"--autopilot-runs", "N", ValueKind::Number,
+         "whole runs the autopilot may play (1 to 10000, default 60)",
+         [](Options& o, const std::string& v, std::string& error) {
+             int n;
+             if (!qv::parseWholeNumber(v, n) || n < 1 || n > 10000) {
+                 error = fmt::format(
+                     "--autopilot-runs '{}': expected a whole number from 1 to 10000", v);
+                 return false;
+             }
+             o.autopilotRuns = n;
+             return o.autopilotRunsGiven = true;
+         }},
+        {"--demo", nullptr, ValueKind::Text, "the engine demo scene",
+         [](Options& o, const std::string&, std::string&) { return o.demo = true; }},
+        {"--help", nullptr, ValueKind::Text, "this text",
+         [](Options& o, const std::string&, std::string&) { return o.help = true; }, "-h"},
+    };
+    return table;
+}
+
+std::string formOf(const OptionSpec& spec) {
+    return spec.value ? fmt::format("{} {}", spec.name, spec.value) : spec.name;
+}
+
 } // namespace
 
+std::vector<std::string> optionForms() {
+    std::vector<std::string> out;
+    for (const OptionSpec& spec : optionTable())
+        out.push_back(formOf(spec));
+    return out;
+}
+
 const char* optionsUsage() {
-    return "usage: quorvane [options]\n"
-           "  --headless            no window, no sound device; fixed frame time\n"
-           "  --dt SECONDS          frame time of a headless run (default 1/60, at least 0.0001)\n"
-           "  --max-seconds S       stop after S seconds of unscaled time (headless default 600)\n"
-           "  --seed N              seed of the shared random generator at start-up\n"
-           "  --data-dir DIR        the data folder (records, screenshots, events)\n"
-           "  --log FILE            write the development log there, one entry per line\n"
-           "  --trace               prefix log lines with frame and time; log engine events\n"
-           "  --script FILE         drive the game with an input script\n"
-           "  --replay FILE         play a recorded run back: headless, check that it\n"
-           "                        reproduces (exit 0, 1 when it diverges); in a window,\n"
-           "                        watch it (Space pauses, the right arrow: double speed)\n"
-           "  --screen WxH          screen size of a headless run (default 540x960, at most "
-           "4096x4096)\n"
-           "  --window WxH          window size (default 540x960)\n"
-           "  --fullscreen          fullscreen window\n"
-           "  --stage N             after start-up, start stage N (1-3) as its button does\n"
-           "  --autopilot           headless: play --stage (default 1) by itself, searching\n"
-           "                        flick plans; print the best time, write the best run as\n"
-           "                        replays/autopilot-stage-N.qvreplay in the data folder\n"
-           "  --autopilot-runs N    whole runs the autopilot may play (1 to 10000, default 60)\n"
-           "  --demo                the engine demo scene\n"
-           "  --help                this text\n";
+    static const std::string text = [] {
+        std::string t = "usage: quorvane [options]\n";
+        for (const OptionSpec& spec : optionTable()) {
+            std::string form = formOf(spec);
+            size_t start = 0;
+            for (bool first = true; start <= spec.help.size(); first = false) {
+                size_t end = spec.help.find('\n', start);
+                if (end == std::string::npos) end = spec.help.size();
+                t += fmt::format("  {:<22}{}\n", first ? form : "",
+                                 spec.help.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        return t;
+    }();
+    return text.c_str();
 }
 
 std::vector<std::string> optionWarnings(const Options& o) {
@@ -70,117 +222,30 @@ std::vector<std::string> optionWarnings(const Options& o) {
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : optionTable())
+            if (a == s.name || (s.alias && a == s.alias)) spec = &s;
+        if (!spec) {
+            error = fmt::format("unknown option '{}' (see --help)", a);
+            return false;
+        }
+        std::string v;
+        if (spec->value) {
             if (i + 1 >= args.size()) {
                 error = fmt::format("option {} needs a value", a);
                 return false;
             }
             v = args[++i];
-            return true;
-        };
-        // An option that names a path: its value must not be empty.
-        auto pathValue = [&](std::string& field, const char* what) {
-            std::string p;
-            if (!value(p)) return false;
-            if (p.empty()) {
-                error = fmt::format("{} needs {}", a, what);
-                return false;
+            // The one rule for values (an empty path has its own message).
+            if (!v.empty()) {
+                std::string problem = qv::valueTextProblem(v, spec->kind);
+                if (!problem.empty()) {
+                    error = fmt::format("{} '{}': {}", spec->name, v, problem);
+                    return false;
+                }
             }
-            field = p;
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--trace") {
-            o.trace = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--demo") {
-            o.demo = true;
-        } else if (a == "--autopilot") {
-            o.autopilot = true;
-        } else if (a == "--autopilot-runs") {
-            if (!value(v)) return false;
-            int n;
-            if (!parseWholeNumber(v, n) || n < 1 || n > 10000) {
-                error = fmt::format(
-                    "--autopilot-runs '{}': expected a whole number from 1 to 10000", v);
-                return false;
-            }
-            o.autopilotRuns = n;
-            o.autopilotRunsGiven = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--dt") {
-            if (!value(v)) return false;
-            float f;
-            if (!parseFiniteFloat(v, f) || f < kMinFrameTime || f > 1.0f) {
-                error = fmt::format("--dt '{}': expected seconds from {} to 1", v, kMinFrameTime);
-                return false;
-            }
-            o.dt = f;
-            o.dtGiven = true;
-        } else if (a == "--max-seconds") {
-            if (!value(v)) return false;
-            float f;
-            if (!parseFiniteFloat(v, f) || f < 0.0f) {
-                error =
-                    fmt::format("--max-seconds '{}': expected a number of seconds, 0 or more", v);
-                return false;
-            }
-            o.maxSeconds = f;
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            int n;
-            if (!parseWholeNumber(v, n)) {
-                error = fmt::format("--seed '{}': expected a whole number", v);
-                return false;
-            }
-            o.seed = n;
-        } else if (a == "--stage") {
-            if (!value(v)) return false;
-            int n;
-            if (!parseWholeNumber(v, n) || n < 1 || n > 10) {
-                error = fmt::format("--stage '{}': expected a stage button number from 1 to 10", v);
-                return false;
-            }
-            // As the stage-select view: the buttons after these are "coming soon".
-            if (n > UIManager::kSelectableStages) {
-                error =
-                    fmt::format("--stage '{}': stage button {} cannot be pressed yet (buttons 1 "
-                                "to {} can)",
-                                v, n, UIManager::kSelectableStages);
-                return false;
-            }
-            o.stage = n;
-        } else if (a == "--data-dir") {
-            if (!pathValue(o.dataDir, "a folder")) return false;
-        } else if (a == "--log") {
-            if (!pathValue(o.logFile, "a file name")) return false;
-        } else if (a == "--script") {
-            if (!pathValue(o.scriptFile, "a file name")) return false;
-        } else if (a == "--replay") {
-            if (!pathValue(o.replayFile, "a file name")) return false;
-        } else if (a == "--screen") {
-            if (!value(v)) return false;
-            if (!parseSize(v, 200, kMaxScreenSide, o.screenWidth, o.screenHeight)) {
-                error = fmt::format("--screen '{}': expected WxH, each from 200 to {}", v,
-                                    kMaxScreenSide);
-                return false;
-            }
-            o.screenGiven = true;
-        } else if (a == "--window") {
-            if (!value(v)) return false;
-            if (!parseSize(v, 200, 16384, o.windowWidth, o.windowHeight)) {
-                error = fmt::format("--window '{}': expected WxH, each from 200 to 16384", v);
-                return false;
-            }
-            o.windowGiven = true;
-        } else {
-            error = fmt::format("unknown option '{}' (see --help)", a);
-            return false;
         }
+        if (!spec->apply(o, v, error)) return false;
     }
     if (!o.replayFile.empty()) {
         // A replay drives the game itself, from start-up.

@@ -31,7 +31,11 @@ struct Options {
 // Parses argv. false with a message naming the bad option or value.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
+// The usage text, made from the option table.
 const char* optionsUsage();
+// Every option as the usage text and the README show it ("--dt SECONDS",
+// "--headless"), in the table's order.
+std::vector<std::string> optionForms();
 
 // One line for each option given that does nothing in the chosen mode.
 std::vector<std::string> optionWarnings(const Options& o);

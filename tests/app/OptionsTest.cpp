@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 TEST(Options, ParsesTheRunnerOptions) {
     Options o;
     std::string err;
@@ -62,6 +65,76 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         EXPECT_FALSE(parseOptions(args, o, err)) << args[0];
         EXPECT_NE(err.find(args[0]), std::string::npos) << err;
     }
+}
+
+// One rule for every value: nothing around it, no '+' in front of a number.
+TEST(Options, ValuesWithSpacesAroundOrAPlusSignAreRefusedNamingTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says; // after "<option> '<value>': "
+    } cases[] = {
+        {{"--screen", " 540x960"}, "no spaces around the value"},
+        {{"--screen", "540x960 "}, "no spaces around the value"},
+        {{"--window", "\t300x300"}, "no spaces around the value"},
+        {{"--seed", " 5"}, "no spaces around the value"},
+        {{"--dt", "0.1\n"}, "no spaces around the value"},
+        {{"--log", " L"}, "no spaces around the value"},
+        {{"--data-dir", "/tmp/d "}, "no spaces around the value"},
+        {{"--seed", "+5"}, "no '+' in front of a number"},
+        {{"--stage", "+1"}, "no '+' in front of a number"},
+        {{"--max-seconds", "+2"}, "no '+' in front of a number"},
+        {{"--screen", "+540x960"}, "no '+' in front of a number"},
+        {{"--screen", "540x+960"}, "expected WxH"},
+        {{"--screen", "540 x 960"}, "expected WxH"},
+        {{"--dt", "0x1p-4"}, ""}, // strtof's hex form is a number like any other
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string err;
+        bool ok = parseOptions(c.args, o, err);
+        if (!*c.says) {
+            EXPECT_TRUE(ok) << c.args[1] << ": " << err;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.args[0] << " '" << c.args[1] << "'";
+        EXPECT_EQ(err.rfind(c.args[0] + " '" + c.args[1] + "': ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    // Either letter between the sides, as the window option always took.
+    Options o;
+    std::string err;
+    ASSERT_TRUE(parseOptions({"--screen", "540X960", "--window", "300x400"}, o, err)) << err;
+    EXPECT_EQ(o.screenWidth, 540);
+    EXPECT_EQ(o.screenHeight, 960);
+    EXPECT_EQ(o.windowHeight, 400);
+}
+
+// The usage text and the parser come from one table; the README's option
+// table must list the same options, no more and no fewer.
+TEST(Options, TheReadmeListsEveryOptionOfTheUsageText) {
+    std::ifstream in(std::string(QV_TEST_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    std::set<std::string> listed;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| `--", 0) != 0) continue;
+        size_t end = line.find('`', 3);
+        if (end != std::string::npos) listed.insert(line.substr(3, end - 3));
+    }
+    const std::string usage = optionsUsage();
+    for (const std::string& form : optionForms()) {
+        EXPECT_EQ(listed.count(form), 1u) << "README lacks a row for " << form;
+        EXPECT_NE(usage.find("  " + form + " "), std::string::npos) << form;
+        // Each option the table has, the parser takes.
+        std::vector<std::string> args{form.substr(0, form.find(' '))};
+        if (form.find(' ') != std::string::npos) args.push_back("1");
+        Options o;
+        std::string err;
+        parseOptions(args, o, err);
+        EXPECT_EQ(err.find("unknown option"), std::string::npos) << form << ": " << err;
+        listed.erase(form);
+    }
+    for (const std::string& extra : listed)
+        ADD_FAILURE() << "README lists " << extra << ", which the game does not take";
 }
 
 TEST(Options, TheFrameTimeFloorAndTheLargestScreenAreAccepted) {

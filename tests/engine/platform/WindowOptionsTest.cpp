@@ -26,6 +26,8 @@ TEST(WindowOptions, SizesAreWidthByHeightAndAtLeastTwoHundred) {
         {"800x", false, 0, 0, "WIDTHxHEIGHT"},
         {"-800x600", false, 0, 0, "WIDTHxHEIGHT"},
         {"800x600px", false, 0, 0, "WIDTHxHEIGHT"},
+        {" 800x600", false, 0, 0, "WIDTHxHEIGHT"},
+        {"800x+600", false, 0, 0, "WIDTHxHEIGHT"},
         {"99999999x600", false, 0, 0, "WIDTHxHEIGHT"},
         {"20000x600", false, 0, 0, "too large"},
     };
