@@ -106,6 +106,17 @@ public:
 
     Result run(const char* sql, const std::vector<Param>& params = {}) {
         Result r = exec(c_.get(), sql, params);
+        // A connection the database dropped while it sat idle (the database
+        // went down and came back): outside a transaction, open it again
+        // once and repeat, so the first call after the database is back works.
+        if (!r.ok() && !inTransaction_ && PQstatus(c_.get()) == CONNECTION_BAD) {
+            PQreset(c_.get());
+            if (PQstatus(c_.get()) == CONNECTION_OK) {
+                Result again = exec(c_.get(), sql, params);
+                check(again, sql);
+                return again;
+            }
+        }
         check(r, sql);
         return r;
     }

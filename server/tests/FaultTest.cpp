@@ -147,6 +147,11 @@ TEST(Faults, ADatabaseThatGoesDownGives503AndTheServerRecoversByItself) {
     const std::string own = (t.path() / "pg-state").string();
     const std::string script = std::string(QV_TEST_SOURCE_DIR) + "/server/tests/pg-cluster.sh";
     ASSERT_EQ(std::system(("bash " + script + " start " + own + " >/dev/null").c_str()), 0);
+    // The cluster goes whatever the test comes to.
+    struct Stop {
+        std::string command;
+        ~Stop() { std::system(command.c_str()); }
+    } stop{"bash " + script + " stop " + own + " >/dev/null"};
     std::string url = readFile(own);
     url = url.substr(url.find('\n') + 1);
     url = url.substr(0, url.find('\n'));
@@ -172,5 +177,4 @@ TEST(Faults, ADatabaseThatGoesDownGives503AndTheServerRecoversByItself) {
         ASSERT_TRUE(run);
         EXPECT_EQ(run->status, 200) << run->body;
     }
-    std::system(("bash " + script + " stop " + own + " >/dev/null").c_str());
 }
