@@ -333,7 +333,7 @@ int runGame(const Options& o, std::ostream& err) {
         world.loadSceneNow(kGameSceneName);
 
     if (in.replay) {
-        if (!runplatform::replaysPlayHere()) {
+        if (!runplatform::replaysPlayHere(o.headless)) {
             err << "quorvane: replays play in the desktop game\n";
             return 2;
         }

@@ -22,15 +22,20 @@ void reportStorageProblems(qv::World& world) {
     qv::BrowserStorage::setReport([&world](const std::string& text) { world.log().warning(text); });
 }
 
-bool replaysPlayHere() {
-    return false;
+bool replaysPlayHere(bool headless) {
+    return headless;
 }
 
 int stopSignal() {
     return 0;
 }
 
-void runFrames(std::function<bool()> frame, bool) {
+void runFrames(std::function<bool()> frame, bool headless) {
+    if (headless) {
+        while (frame()) {
+        }
+        return;
+    }
     static std::function<bool()> browserFrame;
     browserFrame = std::move(frame);
     emscripten_set_main_loop(

@@ -48,7 +48,7 @@ void echoLogLine(qv::LogLevel level, const std::string& line, std::ostream& err)
 
 void reportStorageProblems(qv::World&) {}
 
-bool replaysPlayHere() {
+bool replaysPlayHere(bool) {
     return true;
 }
 

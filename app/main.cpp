@@ -4,7 +4,13 @@
 
 #include <iostream>
 
-#ifdef __EMSCRIPTEN__
+// The browser's page takes its options from the address; the web build's
+// headless entry for node (QV_NODE_ENTRY) takes them from its command line.
+#if defined(__EMSCRIPTEN__) && !defined(QV_NODE_ENTRY)
+#define QV_BROWSER_PAGE 1
+#endif
+
+#ifdef QV_BROWSER_PAGE
 #include "app/UrlOptions.h"
 #include "engine/store/BrowserStorage.h"
 #include "engine/store/DataFolder.h"
@@ -31,7 +37,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     std::string error;
-#ifdef __EMSCRIPTEN__
+#ifdef QV_BROWSER_PAGE
     // The page's address options take the place of the command line.
     char* query = emscripten_run_script_string("location.search");
     if (!argumentsFromQuery(query ? query : "", args, error) ||

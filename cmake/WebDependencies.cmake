@@ -1,9 +1,9 @@
 # The libraries of the web build as the same targets the native build finds:
-# SDL2, Bullet and fmt from scripts/web-deps.sh (QV_WEB_DEPS), glm, nlohmann-json
-# and stb as Debian's headers.
+# SDL2 and fmt from scripts/web-deps.sh (QV_WEB_DEPS), glm, nlohmann-json and stb
+# as Debian's headers (Bullet comes from cmake/Bullet.cmake, as natively).
 set(QV_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/webdeps" CACHE PATH
     "Where scripts/web-deps.sh put the WebAssembly libraries")
-foreach(f lib/libSDL2.a lib/libBulletDynamics.a lib/libfmt.a include/sys/glm)
+foreach(f lib/libSDL2.a lib/libfmt.a include/sys/glm)
     if(NOT EXISTS "${QV_WEB_DEPS}/${f}")
         message(FATAL_ERROR "${QV_WEB_DEPS}/${f} is missing: run scripts/web-deps.sh first")
     endif()
@@ -12,12 +12,6 @@ endforeach()
 add_library(SDL2::SDL2 INTERFACE IMPORTED)
 target_include_directories(SDL2::SDL2 SYSTEM INTERFACE "${QV_WEB_DEPS}/include/SDL2")
 target_link_libraries(SDL2::SDL2 INTERFACE "${QV_WEB_DEPS}/lib/libSDL2.a")
-
-add_library(PkgConfig::BULLET INTERFACE IMPORTED)
-target_include_directories(PkgConfig::BULLET SYSTEM INTERFACE "${QV_WEB_DEPS}/include/bullet")
-target_link_libraries(PkgConfig::BULLET INTERFACE
-    "${QV_WEB_DEPS}/lib/libBulletDynamics.a" "${QV_WEB_DEPS}/lib/libBulletCollision.a"
-    "${QV_WEB_DEPS}/lib/libLinearMath.a")
 
 add_library(fmt::fmt INTERFACE IMPORTED)
 target_include_directories(fmt::fmt SYSTEM INTERFACE "${QV_WEB_DEPS}/include/sys")

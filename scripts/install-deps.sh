@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the window smoke test need
-# (the race server's libraries and PostgreSQL, for its tests, among them).
+# (the race server's libraries and PostgreSQL, for its tests, among them), and fetches
+# Bullet's Debian source package, which the build compiles (cmake/Bullet.cmake).
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config clang-format
-    libsdl2-dev libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
+    cmake ninja-build g++ pkg-config clang-format dpkg-dev xz-utils
+    libsdl2-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcpp-httplib-dev libssl-dev openssl zlib1g-dev libbrotli-dev libsqlite3-dev libpq-dev postgresql
     fonts-dejavu-core libgl1-mesa-dri libegl1
@@ -21,6 +22,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    bash "$(dirname "$0")/debian-source.sh" bullet >/dev/null
     exit 0
 fi
 
@@ -38,3 +40,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/debian-source.sh" bullet >/dev/null

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the web toolchain (Debian's emscripten, chromium, npm) and builds the
-# libraries the web build links, SDL2, Bullet and fmt, for WebAssembly from
-# Debian's own source packages. Emscripten's ports download from outside the
-# archive, so they are not used.
+# libraries the web build links, SDL2 and fmt, for WebAssembly from Debian's own
+# source packages (Bullet's the build compiles itself, as natively: cmake/Bullet.cmake,
+# from the source that scripts/debian-source.sh fetches). Emscripten's ports
+# download from outside the archive, so they are not used.
 #
 # Results, cached under build/webdeps (a second run does nothing):
-#   lib/libSDL2.a lib/libBulletDynamics.a lib/libBulletCollision.a lib/libLinearMath.a lib/libfmt.a
-#   include/SDL2  include/bullet  include/sys   (sys: links to Debian's header-only libraries)
+#   lib/libSDL2.a lib/libfmt.a
+#   include/SDL2  include/sys   (sys: links to Debian's header-only libraries)
 #   emenv.sh      (sourced before emcc/em++ runs: python, node and its module path)
 # Env: JOBS (default nproc), FORCE=1 rebuilds the libraries, WEBDEPS (another prefix).
 set -euo pipefail
@@ -51,13 +52,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     say_time "apt install" "$t"
 fi
 
-libs=(libSDL2 libBulletDynamics libBulletCollision libLinearMath libfmt)
+libs=(libSDL2 libfmt)
 have_libs() {
     local l
     for l in "${libs[@]}"; do [ -s "$PREFIX/lib/$l.a" ] || return 1; done
-    [ -s "$PREFIX/include/SDL2/SDL.h" ] && [ -s "$PREFIX/include/bullet/btBulletDynamicsCommon.h" ] &&
-        [ -s "$PREFIX/emenv.sh" ]
+    [ -s "$PREFIX/include/SDL2/SDL.h" ] && [ -s "$PREFIX/emenv.sh" ]
 }
+# Bullet's source, for the build itself (cmake/Bullet.cmake).
+bash scripts/debian-source.sh bullet >/dev/null
 if [ "$FORCE" != 1 ] && have_libs; then
     exit 0
 fi
@@ -87,38 +89,10 @@ source "$PREFIX/emenv.sh"
 mkdir -p "$PREFIX/include/sys"
 for d in fmt glm nlohmann stb; do ln -sfn "/usr/include/$d" "$PREFIX/include/sys/$d"; done
 
-# ---- sources: Debian's source packages need a deb-src entry, with the same
-# options (Signed-By) as the binary entry for that archive, or apt refuses both.
-if ! grep -rqsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list &&
-    ! grep -rqsiE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources; then
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    first_sources=$(grep -lsiE '^URIs:' /etc/apt/sources.list.d/*.sources | head -n1 || true)
-    if [ -n "$first_sources" ]; then
-        uri=$(grep -iE '^URIs:' "$first_sources" | head -n1 | awk '{print $2}')
-        signed=$(grep -iE '^Signed-By:' "$first_sources" | head -n1 || true)
-        printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n%s\n' "$uri" "$codename" "$signed" |
-            as_root tee /etc/apt/sources.list.d/quorvane-src.sources >/dev/null
-    else
-        line=$(grep -hsE '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list | head -n1)
-        # "deb [options] URI suite components" -> "deb-src [options] URI <codename> main"
-        echo "$line" | awk -v c="$codename" '{ o = "deb-src"; i = 2; if ($2 ~ /^\[/) { while ($i !~ /\]$/) o = o " " $(i++); o = o " " $(i++) }
-            print o, $i, c, "main" }' | as_root tee /etc/apt/sources.list.d/quorvane-src.list >/dev/null
-    fi
-    echo "web-deps: added a deb-src entry for $codename"
-    as_root apt-get update -qq
-fi
-
+# ---- sources: Debian's source packages, unpacked under $WORK.
 fetch_source() { # package -> extracted folder
-    local pkg=$1 d
-    d=$(find "$WORK" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
-    if [ -z "$d" ]; then
-        (cd "$WORK" && apt-get source -qq "$pkg" >/dev/null 2>&1) || (cd "$WORK" && apt-get source "$pkg" >&2)
-        d=$(find "$WORK" -maxdepth 1 -type d -name "$pkg-[0-9]*" | head -1)
-    fi
-    [ -n "$d" ] || { echo "web-deps: apt-get source $pkg failed" >&2; exit 1; }
-    echo "$d"
+    bash scripts/debian-source.sh "$1" "$WORK"
 }
-
 # compile_into ARCHIVE "FLAGS" SOURCES...: one emcc per file, JOBS at a time.
 compile_into() {
     local archive=$1 flags=$2 objdir
@@ -159,22 +133,6 @@ src=$(fetch_source libsdl2)
     cp include/SDL_config_emscripten.h "$PREFIX/include/SDL2/SDL_config.h"
 )
 say_time "SDL2" "$t"
-
-# ---- Bullet: single precision like Debian's native package; the source lists of its CMake files.
-t=$(now)
-src=$(fetch_source bullet)
-(
-    cd "$src/src"
-    for lib in LinearMath BulletCollision BulletDynamics; do
-        mapfile -t files < <(sed -n "/SET(${lib}_SRCS/,/)/p" "$lib/CMakeLists.txt" |
-            sed -E 's/#.*//; s/^[[:space:]]+//; s/[[:space:]]+$//' | grep -E '\.cpp$' | sed "s|^|$lib/|")
-        compile_into "$PREFIX/lib/lib$lib.a" "-O2 -DNDEBUG -I. -Wno-deprecated-declarations" "${files[@]}"
-    done
-    rm -rf "$PREFIX/include/bullet"
-    mkdir -p "$PREFIX/include/bullet"
-    find . \( -name '*.h' -o -name '*.hpp' \) -exec cp --parents -t "$PREFIX/include/bullet" {} +
-)
-say_time "Bullet" "$t"
 
 # ---- fmt: the compiled part of the library (its headers are Debian's /usr/include/fmt).
 t=$(now)

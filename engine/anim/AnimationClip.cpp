@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/math/Functions.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -18,9 +20,9 @@ Quat blend(Quat a, Quat b, float u) {
         c = -c;
     }
     if (c > 0.9995f) return glm::normalize(a * (1.0f - u) + b * u); // too close to tell apart
-    float theta = std::acos(c);
+    float theta = math::acos(c);
     float inv = 1.0f / std::sqrt(1.0f - c * c);
-    return a * (std::sin((1.0f - u) * theta) * inv) + b * (std::sin(u * theta) * inv);
+    return a * (math::sin((1.0f - u) * theta) * inv) + b * (math::sin(u * theta) * inv);
 }
 Vec3 blend(Vec3 a, Vec3 b, float u) {
     return math::lerp(a, b, u);
@@ -132,7 +134,7 @@ float AnimationClip::localTime(float time) const {
     float len = length();
     if (len <= 0.0f) return 0.0f;
     if (!loop_) return std::clamp(time, 0.0f, len);
-    float t = std::fmod(time, len);
+    float t = math::fmod(time, len);
     return t < 0.0f ? t + len : t;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/audio/Synth.h"
 
+#include "engine/core/SmallRandom.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +35,7 @@ std::vector<float> Synth::render(const Tone& tone, int sampleRate) {
     std::vector<float> out(n);
     const double f0 = std::max(1.0f, tone.startHz), f1 = std::max(1.0f, tone.endHz);
     double phase = 0.0; // in cycles
-    uint32_t noise = tone.seed ? tone.seed : 1;
+    SmallRandom noise(tone.seed ? tone.seed : 1);
     float held = 0.0f;
     for (size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(i) / sampleRate;
@@ -58,10 +60,7 @@ std::vector<float> Synth::render(const Tone& tone, int sampleRate) {
             // A new random value once per cycle: the pitch colours the noise.
             double next = phase + f / sampleRate;
             if (i == 0 || std::floor(next) != std::floor(phase)) {
-                noise ^= noise << 13;
-                noise ^= noise >> 17;
-                noise ^= noise << 5;
-                held = static_cast<float>(noise) / 2147483648.0f - 1.0f;
+                held = noise.signedUnit();
             }
             v = held;
             break;

@@ -1,5 +1,8 @@
 #include "engine/core/Random.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace qv {
 
 void Random::setSeed(int32_t seed) {
@@ -16,9 +19,30 @@ void Random::restore(int32_t seed, uint64_t draws) {
 
 int Random::rangeInt(int lo, int hi) {
     if (hi < lo) std::swap(lo, hi);
-    std::uniform_int_distribution<int> d(lo, hi);
+    // The 32-bit word mapped onto the span by multiplying and keeping the high
+    // half, with the low half's few biased values drawn again (Lemire's method):
+    // the rule the Linux standard library's uniform_int_distribution follows
+    // for a 32-bit generator, written out so that every build draws the same
+    // numbers, and the desktop's stages stay the ones they were.
     Counted words{this};
-    return d(words);
+    uint32_t range = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+    uint32_t offset;
+    if (range == UINT32_MAX) {
+        offset = words();
+    } else {
+        uint32_t span = range + 1;
+        uint64_t product = static_cast<uint64_t>(words()) * span;
+        uint32_t low = static_cast<uint32_t>(product);
+        if (low < span) {
+            uint32_t threshold = (0u - span) % span;
+            while (low < threshold) {
+                product = static_cast<uint64_t>(words()) * span;
+                low = static_cast<uint32_t>(product);
+            }
+        }
+        offset = static_cast<uint32_t>(product >> 32);
+    }
+    return static_cast<int>(static_cast<uint32_t>(lo) + offset);
 }
 
 float Random::value() {

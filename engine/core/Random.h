@@ -1,6 +1,8 @@
 #pragma once
 // Seedable uniform random numbers. Integer draws include both ends
-// ("from 0 to 79" can give 79); float draws cover the closed interval.
+// ("from 0 to 79" can give 79); float draws cover the closed interval. The
+// words come from mt19937, which the language fixes bit for bit; how they map
+// onto numbers is the engine's own rule, the same in every build.
 //
 // The generator counts the 32-bit words it has handed out since its seed, so
 // its whole state is two numbers: a replay stores (seed, draws) and restore()

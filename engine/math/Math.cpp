@@ -1,24 +1,35 @@
 #include "engine/math/Math.h"
 
+#include "engine/math/Functions.h"
+
 #include <cmath>
 
 namespace qv::math {
+namespace {
+
+// glm::angleAxis with the engine's own sin and cos.
+Quat unitAngleAxis(float radians, Vec3 unitAxis) {
+    float s = math::sin(radians * 0.5f);
+    return Quat(math::cos(radians * 0.5f), unitAxis * s);
+}
+
+} // namespace
 
 Quat angleAxis(float degrees, Vec3 axis) {
     float len = glm::length(axis);
     if (len <= 0.0f) return identity();
-    return glm::angleAxis(degrees * kDeg2Rad, axis / len);
+    return unitAngleAxis(degrees * kDeg2Rad, axis / len);
 }
 
 Quat euler(Vec3 d) {
     // angleAxis with the unit axes as they are: their length is exactly 1.
-    return glm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0)) *
-           glm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0)) *
-           glm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
+    return unitAngleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0)) *
+           unitAngleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0)) *
+           unitAngleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
 }
 
 float wrapDegrees(float degrees) {
-    float r = std::fmod(degrees, 360.0f);
+    float r = math::fmod(degrees, 360.0f);
     if (r < 0.0f) r += 360.0f;
     // fmod of a value just below zero can round up to exactly 360.
     if (r >= 360.0f) r -= 360.0f;
@@ -32,14 +43,14 @@ Vec3 toEuler(Quat q) {
     float m12 = m[2][1];
     float sx = -m12;
     sx = sx > 1.0f ? 1.0f : (sx < -1.0f ? -1.0f : sx);
-    float x = std::asin(sx);
+    float x = math::asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.99999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = math::atan2(m[2][0], m[2][2]);
+        z = math::atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: put the whole turn about the vertical into y.
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = math::atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
     return Vec3(wrapDegrees(x * kRad2Deg), wrapDegrees(y * kRad2Deg), wrapDegrees(z * kRad2Deg));
@@ -62,8 +73,21 @@ Quat lookRotation(Vec3 forward, Vec3 up) {
 }
 
 Quat slerp(Quat a, Quat b, float t) {
-    if (glm::dot(a, b) < 0.0f) b = -b;
-    return glm::normalize(glm::slerp(a, b, t));
+    // glm::slerp's formula with the engine's own acos and sin.
+    float cosTheta = glm::dot(a, b);
+    if (cosTheta < 0.0f) {
+        b = -b;
+        cosTheta = -cosTheta;
+    }
+    Quat q;
+    if (cosTheta > 1.0f - glm::epsilon<float>()) {
+        q = Quat(glm::mix(a.w, b.w, t), glm::mix(a.x, b.x, t), glm::mix(a.y, b.y, t),
+                 glm::mix(a.z, b.z, t));
+    } else {
+        float angle = math::acos(cosTheta);
+        q = (math::sin((1.0f - t) * angle) * a + math::sin(t * angle) * b) / math::sin(angle);
+    }
+    return glm::normalize(q);
 }
 
 bool isFinite(Vec3 v) {

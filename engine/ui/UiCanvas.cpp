@@ -1,6 +1,7 @@
 #include "engine/ui/UiCanvas.h"
 
 #include "engine/core/World.h"
+#include "engine/math/Functions.h"
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
@@ -24,7 +25,9 @@ float UiCanvas::scaleFor(float screenWidth, float screenHeight) const {
     case ScaleMode::MatchWidthOrHeight: {
         // Blend in log space, so halfway between 2x and 0.5x is 1x.
         float m = std::clamp(match, 0.0f, 1.0f);
-        return std::exp2(std::log2(sx) * (1.0f - m) + std::log2(sy) * m);
+        // The engine's own functions: the scale places the buttons, and with them
+        // where a replay's taps land.
+        return math::exp2(math::log2(sx) * (1.0f - m) + math::log2(sy) * m);
     }
     }
     return 1.0f;

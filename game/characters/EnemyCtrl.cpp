@@ -1,6 +1,7 @@
 #include "game/characters/EnemyCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/math/Functions.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/flow/MainCtrl.h"
 #include "game/stage/CableCtrl.h"
@@ -160,7 +161,7 @@ void EnemyCtrl::update() {
     if (posBuf != posBufOld) {
         qv::Vec3 m = humanModel ? humanModel->transform().eulerAngles() : qv::Vec3(0);
         float h =
-            std::atan2(posBufOld.x - posBuf.x, posBufOld.z - posBuf.z) * qv::kRad2Deg - 180.0f;
+            qv::math::atan2(posBufOld.x - posBuf.x, posBufOld.z - posBuf.z) * qv::kRad2Deg - 180.0f;
         transform().setEulerAngles(qv::Vec3(m.x, h, m.z));
     }
 

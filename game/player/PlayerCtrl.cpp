@@ -1,6 +1,7 @@
 #include "game/player/PlayerCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/math/Functions.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiSystem.h"
@@ -61,7 +62,7 @@ float spanHeading(const qv::Ref<qv::GameObject>& tower) {
     if (!t) return 0.0f;
     qv::Vec3 c = t->transform().position();
     qv::Vec3 n = t->nextPowerTower ? t->nextPowerTower->transform().position() : c;
-    return std::atan2(c.x - n.x, c.z - n.z) * qv::kRad2Deg - 180.0f;
+    return qv::math::atan2(c.x - n.x, c.z - n.z) * qv::kRad2Deg - 180.0f;
 }
 
 int towerIndex(const qv::Ref<qv::GameObject>& tower) {
@@ -118,7 +119,7 @@ std::optional<PlayerCtrl::JUMP_DIREC> PlayerCtrl::directionOfAngle(float a) {
 
 std::optional<PlayerCtrl::JUMP_DIREC> PlayerCtrl::classifyFlick(qv::Vec2 v, float speed) {
     float f = speed >= 0.0f ? v.x : -v.x;
-    return directionOfAngle(std::atan2(v.y, f) * qv::kRad2Deg);
+    return directionOfAngle(qv::math::atan2(v.y, f) * qv::kRad2Deg);
 }
 
 const PlayerCtrl::JumpRule* PlayerCtrl::jumpRule(int jumpDirec) {
@@ -168,14 +169,14 @@ float PlayerCtrl::runHeading(qv::Vec2 step, float spanYaw, float speed) {
     float len = glm::length(step);
     if (len <= kMinHeadingStep) return travelYaw;
     float r = travelYaw * qv::kDeg2Rad;
-    qv::Vec2 travel(std::sin(r), std::cos(r));
+    qv::Vec2 travel(qv::math::sin(r), qv::math::cos(r));
     float along = glm::dot(step, travel);
     // Only a step that goes mostly the way of the run says where the runner
     // faces. The rest is the cable rocking under it (after a landing's kick it
     // moves 0.006 to 0.022 a frame, sideways and down): facing that way would
     // turn the runner round for a frame.
     if (along * along < len * len * 0.5f || along <= 0.0f) return travelYaw;
-    return std::atan2(step.x, step.y) * qv::kRad2Deg;
+    return qv::math::atan2(step.x, step.y) * qv::kRad2Deg;
 }
 
 float PlayerCtrl::runSpeed(float speed, float velocity, float deltaTime, float base) {
@@ -196,8 +197,8 @@ qv::Vec3 PlayerCtrl::follow(qv::Vec3 from, qv::Vec3 target, float deltaTime, flo
 
 qv::Vec2 PlayerCtrl::travelAngles(qv::Vec3 o, qv::Vec3 n) {
     qv::Vec2 d(o.x - n.x, o.z - n.z);
-    float angleX = std::atan2(glm::length(d), o.y - n.y) * qv::kRad2Deg - 180.0f;
-    float angleY = std::atan2(d.x, d.y) * qv::kRad2Deg - 180.0f;
+    float angleX = qv::math::atan2(glm::length(d), o.y - n.y) * qv::kRad2Deg - 180.0f;
+    float angleY = qv::math::atan2(d.x, d.y) * qv::kRad2Deg - 180.0f;
     return qv::Vec2(angleX, angleY);
 }
 

@@ -102,6 +102,21 @@ bool readEvent(qv::ByteReader& r, ReplayFile::Frame& f, std::uint32_t frame) {
 
 } // namespace
 
+std::string ReplayFile::Digest::differences(const Digest& o) const {
+    std::string parts;
+    auto part = [&parts](bool differs, const char* name) {
+        if (!differs) return;
+        if (!parts.empty()) parts += ", ";
+        parts += name;
+    };
+    part(clock != o.clock, "the clock");
+    part(runner != o.runner, "the runner");
+    part(cable != o.cable, "the runner's cable");
+    part(figures != o.figures, "a figure or a pulse");
+    part(random != o.random, "the random draws");
+    return parts;
+}
+
 std::string ReplayFile::lastRunPath(int stageIndex, int stageCount) {
     const int index = stageCount > 0 ? stageIndex % stageCount : stageIndex;
     return fmt::format("replays/last-stage-{}.qvreplay", index);
@@ -163,7 +178,11 @@ std::string ReplayFile::serialize() const {
                 w.u16(static_cast<std::uint16_t>(e.key));
             }
         }
-        w.u32(f.digest);
+        w.u32(f.digest.clock);
+        w.u32(f.digest.runner);
+        w.u32(f.digest.cable);
+        w.u32(f.digest.figures);
+        w.u32(f.digest.random);
     }
     w.u32(qv::Crc32::of(w.bytes()));
     return w.take();
@@ -185,7 +204,13 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
     qv::ByteReader r(body, error, sizeof kMagic);
     std::uint32_t format = 0;
     r.u32(format, "the format number");
-    // A newer game's file says so even if its checksum is laid out differently.
+    // An older or newer game's file says so even if its checksum is laid out differently.
+    if (format >= 1 && format < kFormat) {
+        error = fmt::format("recorded by an older version of the game (replay format {}; this "
+                            "game reads {})",
+                            format, kFormat);
+        return false;
+    }
     if (format != kFormat) {
         error = fmt::format("replay format {} is not one this game reads (it reads {})", format,
                             kFormat);
@@ -299,7 +324,7 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         return r.fail(
             fmt::format("{} frames is more than a run can have ({})", frames, kMaxFrames));
     // The smallest frame is 10 bytes.
-    if (frames > r.left() / 10) return r.fail("truncated: fewer frames than counted");
+    if (frames > r.left() / 26) return r.fail("truncated: fewer frames than counted");
     f.frames.resize(frames);
     double runSeconds = 0;
     for (std::uint32_t k = 0; k < frames; ++k) {
@@ -317,7 +342,11 @@ bool ReplayFile::parse(std::string_view bytes, ReplayFile& out, std::string& err
         fr.events.reserve(n);
         for (std::uint16_t i = 0; i < n; ++i)
             if (!readEvent(r, fr, k + 1)) return false;
-        if (!r.u32(fr.digest, "a frame")) return false;
+        r.u32(fr.digest.clock, "a frame");
+        r.u32(fr.digest.runner, "a frame");
+        r.u32(fr.digest.cable, "a frame");
+        r.u32(fr.digest.figures, "a frame");
+        if (!r.u32(fr.digest.random, "a frame")) return false;
     }
     for (const Landing& l : f.landings)
         if (l.frame < 1 || l.frame > frames)

@@ -9,7 +9,8 @@
 // The file is binary, little-endian, format 3:
 //
 //   "QVREPLAY"                     8 bytes
-//   format                         u32 (2)
+//   format                         u32 (3; older formats are refused as
+//                                  recorded by an older version of the game)
 //   game version                   str (u16 length, then bytes; at most 64)
 //   screen width, height           u32, u32 (pixels, 200..4096, as --screen)
 //   stage index                    i32 (the stage's own index, 0 = stage 1)
@@ -38,9 +39,11 @@
 //                                  (frames in order, distances within ±1e6)
 //   frames                         u32 count, then per frame:
 //                                  f32 frame time (0..1/3 s), u16 event count,
-//                                  events, u32 digest of the frame's outcome
-//                                  (at most 1,000,000 frames and 4 hours of
-//                                  frame times together)
+//                                  events, the frame's outcome: u32 digests of
+//                                  the clock, the runner, the cable under the
+//                                  runner, the figures and pulses, and the
+//                                  random draws (at most 1,000,000 frames and
+//                                  4 hours of frame times together)
 //   CRC-32 of all bytes before it  u32
 //
 // An event is u8 type (the order of InputEvent::Type), then for mouse events
@@ -85,6 +88,18 @@ struct ReplayFile {
 
     enum class Start : std::uint8_t { StageButton = 0, StartButton = 1, NextStage = 2 };
 
+    // What a frame came to, part by part, so that a playback that differs can
+    // say where.
+    struct Digest {
+        std::uint32_t clock = 0;   // time scale, the play clock and the controller's flags
+        std::uint32_t runner = 0;  // the runner's distance, speed, slot, flags and place
+        std::uint32_t cable = 0;   // the parts of the cable the runner is on
+        std::uint32_t figures = 0; // every walking figure's and pulse's place
+        std::uint32_t random = 0;  // the shared generator's words drawn
+        friend bool operator==(const Digest&, const Digest&) = default;
+        // The parts that differ from `o`, by name ("the runner, a cable"); empty when none.
+        std::string differences(const Digest& o) const;
+    };
     struct Frame {
         float dt = 0;
         std::vector<qv::InputEvent> events;
@@ -97,7 +112,7 @@ struct ReplayFile {
             }
         };
         std::optional<Screen> screen;
-        std::uint32_t digest = 0;
+        Digest digest;
     };
     struct Landing {
         std::uint32_t frame = 0;

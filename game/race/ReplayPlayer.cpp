@@ -130,7 +130,8 @@ void ReplayPlayer::compareFrame() {
                                   now.frames.size(), file_.frames.size());
     } else if (now.frames[next_ - 1].digest != file_.frames[next_ - 1].digest) {
         divergedAt_ = next_;
-        divergence_ = "the clock, the runner or the random draws differ";
+        divergence_ =
+            file_.frames[next_ - 1].digest.differences(now.frames[next_ - 1].digest) + " differ";
     } else if (next_ == file_.frames.size() && recorder_->recording()) {
         divergedAt_ = next_;
         divergence_ = "the run goes on after the recording's last frame";

@@ -8,6 +8,8 @@
 #include "game/flow/Messages.h"
 #include "game/flow/TraceLines.h"
 #include "game/player/PlayerCtrl.h"
+#include "game/stage/CableCtrl.h"
+#include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/UIManager.h"
 
@@ -150,37 +152,64 @@ void RunRecorder::lateUpdate() {
     if (ending_) finish();
 }
 
-std::uint32_t RunRecorder::frameDigest(qv::World& w) {
-    qv::Crc32 sum;
-    auto add = [&sum](const auto& v) {
+namespace {
+
+// One running checksum of a part of a frame's state.
+struct Sum {
+    qv::Crc32 crc;
+    template <class T> void add(const T& v) {
         char bytes[sizeof v];
         std::memcpy(bytes, &v, sizeof v);
-        sum.add(std::string_view(bytes, sizeof v));
-    };
-    add(w.random().draws());
-    add(w.timeScale());
+        crc.add(std::string_view(bytes, sizeof v));
+    }
+    void add(qv::Vec3 v) {
+        add(v.x);
+        add(v.y);
+        add(v.z);
+    }
+};
+
+} // namespace
+
+ReplayFile::Digest RunRecorder::frameDigest(qv::World& w) {
+    Sum clock, runner, cable, figures, random;
+    random.add(w.random().draws());
+    clock.add(w.timeScale());
     if (MainCtrl* main = MainCtrl::Instance(w)) {
-        add(main->currentTime);
-        add(main->inGameFlg);
-        add(main->goalFlg);
-        add(main->stageClearFlg);
-        if (StageCtrl* stage = StageCtrl::current(w))
+        clock.add(main->currentTime);
+        clock.add(main->inGameFlg);
+        clock.add(main->goalFlg);
+        clock.add(main->stageClearFlg);
+        if (StageCtrl* stage = StageCtrl::current(w)) {
             if (stage->player)
                 if (PlayerCtrl* p = stage->player->getComponent<PlayerCtrl>()) {
-                    add(p->posDistance);
-                    add(p->speed);
-                    add(p->moveActiveCableIndex);
-                    add(p->jumpFlg);
-                    add(p->dropFlg);
-                    add(p->voltFlg);
+                    runner.add(p->posDistance);
+                    runner.add(p->speed);
+                    runner.add(p->moveActiveCableIndex);
+                    runner.add(p->jumpFlg);
+                    runner.add(p->dropFlg);
+                    runner.add(p->voltFlg);
                     // The runner's place on its cable: the cable's physics shows here.
-                    qv::Vec3 at = p->transform().position();
-                    add(at.x);
-                    add(at.y);
-                    add(at.z);
+                    runner.add(p->transform().position());
+                    // The cable it runs on, part by part.
+                    PowerTowerCtrl* tower =
+                        p->currentPowerTower ? p->currentPowerTower->getComponent<PowerTowerCtrl>()
+                                             : nullptr;
+                    const int slot = p->moveActiveCableIndex;
+                    if (tower && slot >= 0 && slot < static_cast<int>(tower->cables.size()))
+                        if (const auto& c = tower->cables[static_cast<size_t>(slot)])
+                            if (CableCtrl* cc = c->getComponent<CableCtrl>())
+                                for (const auto& part : cc->cableParts)
+                                    if (part) cable.add(part->transform().position());
                 }
+            for (const auto& e : stage->enemys)
+                if (e) figures.add(e->transform().position());
+            for (const auto& e : stage->enemyVolts)
+                if (e) figures.add(e->transform().position());
+        }
     }
-    return sum.value();
+    return {clock.crc.value(), runner.crc.value(), cable.crc.value(), figures.crc.value(),
+            random.crc.value()};
 }
 
 void RunRecorder::finish() {

@@ -4,7 +4,8 @@
 // back to the title), every frame's time and input events, the stage and how
 // it was started, the random generator and the frame clock at that moment,
 // and what the run came to: the clear time, the landings and a digest of
-// every frame (clock, runner, random draws). At the end the run is written to
+// every frame (clock, runner, the runner's cable, figures and pulses, random
+// draws). At the end the run is written to
 // "replays/last-stage-<index>.qvreplay" in the data folder.
 //
 // The recorder lives in the game scene ahead of MainCtrl, so it hears of a
@@ -44,8 +45,8 @@ public:
     void OnReceive_StageClear();
     void OnReceive_TitleStart();
 
-    // Digest of what a frame came to, for the player of the current stage.
-    static std::uint32_t frameDigest(qv::World& world);
+    // Digest of what a frame came to, part by part, for the current stage.
+    static ReplayFile::Digest frameDigest(qv::World& world);
 
 private:
     void begin(ReplayFile::Start start, int stageButton);

@@ -1,6 +1,7 @@
 #include "game/stage/CableCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/math/Functions.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -132,7 +133,7 @@ float CableCtrl::calcCableAcceleration(float percent) {
     float len = glm::length(s.a - s.b);
     // Two markers in one place have no slope (rather than a NaN).
     if (len <= 0.0f) return 0.0f;
-    return std::asin(std::fmax(-1.0f, std::fmin(1.0f, (s.a.y - s.b.y) / len)));
+    return qv::math::asin(std::fmax(-1.0f, std::fmin(1.0f, (s.a.y - s.b.y) / len)));
 }
 
 qv::Vec3 CableCtrl::calcCableVector(float percent) {

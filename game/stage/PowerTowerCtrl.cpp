@@ -1,6 +1,7 @@
 #include "game/stage/PowerTowerCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/math/Functions.h"
 #include "engine/math/Math.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/render/LineRenderer.h"
@@ -34,7 +35,7 @@ float PowerTowerCtrl::facingYaw(const qv::Vec3* prev, qv::Vec3 self, const qv::V
         dx = next->x - prev->x;
         dz = next->z - prev->z;
     }
-    return std::fmod(720.0f + std::atan2(dx, dz) * qv::kRad2Deg, 360.0f);
+    return qv::math::fmod(720.0f + qv::math::atan2(dx, dz) * qv::kRad2Deg, 360.0f);
 }
 
 void PowerTowerCtrl::start() {
@@ -87,7 +88,8 @@ void PowerTowerCtrl::cablesCals() {
         qv::Vec3 here = positionOf(cablePos[static_cast<size_t>(cnt)]);
         qv::Vec3 there = positionOf(next->cablePos[static_cast<size_t>(cnt)]);
         qv::Vec3 v = there - here;
-        cable->transform().setLocalEulerAngles(qv::Vec3(0, std::atan2(v.x, v.z) * qv::kRad2Deg, 0));
+        cable->transform().setLocalEulerAngles(
+            qv::Vec3(0, qv::math::atan2(v.x, v.z) * qv::kRad2Deg, 0));
         cable->cablePos[0]->transform().setPosition(here);
         cable->cablePos[1]->transform().setPosition(there);
 
@@ -95,7 +97,7 @@ void PowerTowerCtrl::cablesCals() {
         qv::Vec3 s = cable->cablePos[0]->transform().position();
         qv::Vec3 e = cable->cablePos[1]->transform().position();
         float magnitude = glm::length(v);
-        float roll = std::atan2(v.x, v.y) * qv::kRad2Deg - 90.0f;
+        float roll = qv::math::atan2(v.x, v.y) * qv::kRad2Deg - 90.0f;
         const auto& ctrls = cable->partCtrls(); // init found them just now
         for (int i = 0; i < parts; ++i) {
             qv::GameObject* part = cable->cableParts[static_cast<size_t>(i)].get();

@@ -157,9 +157,12 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     r = replay(t, changed, data);
     EXPECT_EQ(r.code, 1) << r.err << r.log;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.log, m, std::regex("replay: diverges at frame (\\d+) of")))
+    ASSERT_TRUE(std::regex_search(
+        r.log, m, std::regex("replay: diverges at frame (\\d+) of \\d+: ([^\\n]*) differ")))
         << r.log;
     EXPECT_GE(std::stoul(m[1]), frame + 1);
+    // The jump goes elsewhere: the runner is what parts first.
+    EXPECT_NE(m[2].str().find("the runner"), std::string::npos) << m[2];
     // The playback stops there: no landing of the parted run comes after it.
     const unsigned long parted = std::stoul(m[1]);
     std::smatch l;
@@ -174,11 +177,15 @@ TEST(Replay, AStageButtonRunReproducesAndBadFilesAreRefused) {
     std::string bytes = good.serialize();
     std::string oneByte = bytes;
     oneByte[bytes.size() / 2] ^= 0x10;
+    // A file of the format before this one (its frames' digests were one number).
+    std::string older = bytes;
+    older.replace(8, 4, std::string("\x02\0\0\0", 4));
     struct Case {
         std::string bytes;
         const char* says;
     } cases[] = {
         {oneByte, "damaged: the checksum"},
+        {older, "recorded by an older version of the game"},
         {bytes.substr(0, bytes.size() - 100), "damaged"},
         {records, "not a replay file"},
         {"", "not a replay file"},

@@ -15,7 +15,7 @@ const TYPES = {
   '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `dir` on 127.0.0.1:port until stop(), as scripts/web-serve.py does: a
+// Serves `dir` on 127.0.0.1:port (0: a free port) until stop(), as scripts/web-serve.py does: a
 // file's precompressed copy (.br, .gz) to a browser that takes it, and a tag
 // that lets the offline worker's second fetch of a file end in "not modified".
 function serve(dir, port) {
@@ -56,7 +56,7 @@ function serve(dir, port) {
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve({
-      url: `http://127.0.0.1:${port}/`,
+      url: `http://127.0.0.1:${server.address().port}/`, // port 0: a free one
       stop: () => new Promise((done) => { for (const s of sockets) s.destroy(); server.close(done); }),
     }));
   });

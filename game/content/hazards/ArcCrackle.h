@@ -4,7 +4,7 @@
 // new length, and about a third of them are out, so the arcs flicker
 // round the charge. Uses its own random sequence, not the game's.
 #include "engine/core/Component.h"
-#include "game/content/hazards/EffectRandom.h"
+#include "engine/core/SmallRandom.h"
 
 class ArcCrackle : public qv::Component {
 public:
@@ -13,5 +13,5 @@ public:
     void update() override;
 
 private:
-    EffectRandom random_{0x6c8e9cf5u};
+    qv::SmallRandom random_{0x6c8e9cf5u};
 };

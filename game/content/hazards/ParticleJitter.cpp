@@ -4,11 +4,11 @@
 
 void ParticleJitter::update() {
     for (qv::Transform* c : transform().children()) {
-        qv::Vec3 p(random_.next() * 2 - 1, random_.next() * 2 - 1, random_.next() * 2 - 1);
+        qv::Vec3 p(random_.unit() * 2 - 1, random_.unit() * 2 - 1, random_.unit() * 2 - 1);
         c->setLocalPosition(center + p * radius);
         c->setLocalEulerAngles(
-            qv::Vec3(random_.next() * 360, random_.next() * 360, random_.next() * 360));
-        float s = 0.5f + random_.next();
+            qv::Vec3(random_.unit() * 360, random_.unit() * 360, random_.unit() * 360));
+        float s = 0.5f + random_.unit();
         c->setLocalScale(qv::Vec3(s, s * 3.0f, s));
     }
 }

@@ -3,8 +3,8 @@
 // a ball of `radius` around `center` and turn at random, which reads as
 // crackling electricity. Uses its own random sequence, not the game's.
 #include "engine/core/Component.h"
+#include "engine/core/SmallRandom.h"
 #include "engine/math/Math.h"
-#include "game/content/hazards/EffectRandom.h"
 
 class ParticleJitter : public qv::Component {
 public:
@@ -14,5 +14,5 @@ public:
     void update() override;
 
 private:
-    EffectRandom random_{0x9e3779b9u};
+    qv::SmallRandom random_{0x9e3779b9u};
 };

@@ -8,7 +8,7 @@
 
 void PulseFlicker::update() {
     for (qv::Transform* c : transform().children()) {
-        float k = random_.next();
+        float k = random_.unit();
         c->setLocalScale(qv::Vec3(minScale + (maxScale - minScale) * k));
         // Brighter as it swells; the alpha stays as the shell was made.
         float bright = 0.55f + 0.45f * k;

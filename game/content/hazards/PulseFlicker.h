@@ -4,8 +4,8 @@
 // meshes on the shell's own children brightens and dims with it, which reads as a charge crackling
 // on the wire. Uses its own random sequence, not the game's.
 #include "engine/core/Component.h"
+#include "engine/core/SmallRandom.h"
 #include "engine/math/Math.h"
-#include "game/content/hazards/EffectRandom.h"
 
 class PulseFlicker : public qv::Component {
 public:
@@ -15,5 +15,5 @@ public:
     void update() override;
 
 private:
-    EffectRandom random_{0x2545f491u};
+    qv::SmallRandom random_{0x2545f491u};
 };

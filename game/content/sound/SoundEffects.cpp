@@ -1,6 +1,7 @@
 #include "game/content/sound/SoundEffects.h"
 
 #include "engine/audio/Synth.h"
+#include "engine/core/SmallRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,10 @@ namespace {
 constexpr int kRate = qv::Synth::kDefaultRate;
 constexpr float kTwoPi = 6.2831853f;
 
-// A small xorshift, so every build makes the same sounds.
+// A small random sequence of their own, so every build makes the same sounds.
 struct Noise {
-    uint32_t state;
-    float next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state) / 2147483648.0f - 1.0f; // -1..1
-    }
+    qv::SmallRandom random;
+    float next() { return random.signedUnit(); }    // -1..1
     float unit() { return 0.5f * (next() + 1.0f); } // 0..1
 };
 
@@ -57,7 +53,7 @@ void normalise(std::vector<float>& s, float peak) {
 // thinning out, each decaying fast. This is what makes a zap crackle.
 std::vector<float> crackle(float seconds, uint32_t seed) {
     std::vector<float> out(samplesFor(seconds), 0.0f);
-    Noise rng{seed};
+    Noise rng{qv::SmallRandom(seed)};
     float t = 0.0f;
     while (t < seconds) {
         float life = t / seconds;                              // 0..1 through the sound
@@ -118,7 +114,7 @@ std::shared_ptr<const qv::AudioClip> makeHitHumanSound() {
         mix[i] += std::sin(kTwoPi * phase) * env;
     }
     // The knock: a few milliseconds of low-passed noise on the strike.
-    Noise rng{0xc0ffee11u};
+    Noise rng{qv::SmallRandom(0xc0ffee11u)};
     float low = 0.0f;
     size_t knock = samplesFor(0.035f);
     for (size_t i = 0; i < knock; ++i) {
@@ -147,7 +143,7 @@ std::shared_ptr<const qv::AudioClip> makeJumpSound() {
     }
     // The whoosh: noise through a low-pass that opens and closes, swelling
     // and fading over a fifth of a second, under the boing.
-    Noise rng{0x0b01e5u};
+    Noise rng{qv::SmallRandom(0x0b01e5u)};
     float low = 0.0f;
     size_t whoosh = samplesFor(0.2f);
     for (size_t i = 0; i < whoosh; ++i) {

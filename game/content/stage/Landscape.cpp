@@ -1,6 +1,7 @@
 #include "game/content/stage/Landscape.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SmallRandom.h"
 #include "engine/physics/PlaneCollider.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -84,17 +85,12 @@ Mesh moundMesh(float radiusX, float radiusZ, float height) {
 // the same land on every platform, and the game's own generator is untouched.
 class Scatterer {
 public:
-    explicit Scatterer(uint32_t seed) : s_(seed * 2654435761u + 1u) {}
-    float next() { // 0..1
-        s_ ^= s_ << 13;
-        s_ ^= s_ >> 17;
-        s_ ^= s_ << 5;
-        return static_cast<float>(s_ & 0xffffff) / static_cast<float>(0xffffff);
-    }
+    explicit Scatterer(uint32_t seed) : random_(seed * 2654435761u + 1u) {}
+    float next() { return random_.closedUnit(); } // 0..1
     float range(float a, float b) { return a + (b - a) * next(); }
 
 private:
-    uint32_t s_;
+    qv::SmallRandom random_;
 };
 
 float distanceToRow(const StageData& stage, float x, float z) {

@@ -41,7 +41,8 @@ ReplayFile smallRun() {
     for (int k = 0; k < 5; ++k) {
         ReplayFile::Frame fr;
         fr.dt = 1.0f / 60 + 0.001f * static_cast<float>(k);
-        fr.digest = 0x9E3779B9u * static_cast<std::uint32_t>(k + 1);
+        const auto u = 0x9E3779B9u * static_cast<std::uint32_t>(k + 1);
+        fr.digest = {u, u ^ 1u, u ^ 2u, u ^ 4u, u ^ 8u};
         f.frames.push_back(fr);
     }
     f.frames[0].events = {event(T::MouseMove, 270, 300), event(T::MouseDown, 270, 300)};
@@ -162,7 +163,8 @@ TEST(ReplayFile, RefusalsNameWhatIsWrong) {
         {"\x89PNG\r\n\x1a\n0000000000000", "not a replay file"},
         {"quorvane-store 1\nend 0\n", "not a replay file"},
         {"QVREPLAY", "truncated"},
-        {patch(version, std::string("\x01\0\0\0", 4)), "format 1 is not one this game reads"},
+        {patch(version, std::string("\x02\0\0\0", 4)), "recorded by an older version of the game"},
+        {patch(version, std::string("\x04\0\0\0", 4)), "format 4 is not one this game reads"},
         {patch(screen, std::string("\x10\0\0\0", 4)), "screen size 16x960"},
         {patch(screen, std::string("\0\x40\0\0\0\x40\0\0", 8)), "screen size 16384x16384"},
         {lyingCount, "fewer frames than counted"},
