@@ -5,7 +5,7 @@
 #include "engine/render/LineRenderer.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 
 namespace qv {
 

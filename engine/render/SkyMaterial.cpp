@@ -1,7 +1,7 @@
 #include "engine/render/SkyMaterial.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include "engine/ui/Utf8.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 #include <vector>
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 
 void Blink::start() {
     if (auto* img = gameObject().getComponent<qv::UiImage>()) {

@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/UiImage.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 
 void LoadingDots::update() {
     if (period <= 0.0f || dots.empty()) return;

@@ -5,7 +5,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 
 namespace {
 constexpr float kTurn = 6.2831853f;

@@ -15,7 +15,7 @@
 #include "game/flow/StateMachineCtrl.h"
 #include "game/player/PlayerPrefabCtrl.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 #include <string>
 #include <vector>
 

@@ -12,7 +12,7 @@
 #include "game/content/hazards/ParticleJitter.h"
 #include "game/content/hazards/PulseFlicker.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 #include <memory>
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "engine/core/SmallRandom.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 #include <cstdint>
 
 namespace {

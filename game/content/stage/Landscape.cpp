@@ -7,7 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/content/stage/PhysicsLayers.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 #include <cstdint>
 #include <vector>
 

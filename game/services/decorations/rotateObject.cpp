@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 
-#include <cmath>
+#include <cmath> // the platform's own: these only draw or sound; state uses engine/math/Functions.h
 
 void rotateObject::update() {
     double t = world().time().time;
