@@ -109,7 +109,9 @@ ReplayFile build(FuzzBytes& in) {
     for (size_t k = 0; k < frames; ++k) {
         ReplayFile::Frame fr;
         fr.dt = k < 64 ? in.edgyFloat(dt) : dt;
-        fr.digest = in.take<uint32_t>();
+        // Braces take the five parts in order.
+        fr.digest = {in.take<uint32_t>(), in.take<uint32_t>(), in.take<uint32_t>(),
+                     in.take<uint32_t>(), in.take<uint32_t>()};
         uint8_t events = in.empty() ? 0 : in.take<uint8_t>() % 4;
         for (uint8_t e = 0; e < events; ++e) {
             qv::InputEvent ev;
