@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include "app/Options.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/store/DataFolder.h"
@@ -30,6 +31,8 @@ constexpr int kLeads[] = {12, 24, 40};
 constexpr int kFlickGap = 32;
 // Frames between the places where the search tries a flick for a shorter way.
 constexpr int kWayStep = 90;
+// Sound kept after the goal: the clear, the new best and a medal's cue.
+constexpr int kWavAfterGoalFrames = 180;
 constexpr const char* kDirectionNames[] = {"U", "UR", "R", "DR", "D", "DL", "L", "UL"};
 
 // The swipe of a direction, as unit steps on the screen (y up); the
@@ -71,9 +74,10 @@ Autopilot::Autopilot(std::string stagesDir, int stageNumber, std::optional<int> 
     : stagesDir_(std::move(stagesDir)), stageNumber_(stageNumber), seed_(seed) {}
 
 AutopilotRun Autopilot::play(const std::vector<AutopilotFlick>& plan, int frameCap,
-                             ReplayFile* record) const {
+                             ReplayFile* record, const std::string& wavPath) const {
     AutopilotRun run;
     qv::World w;
+    if (!wavPath.empty()) w.system<qv::AudioSystem>().startRecording();
     // Nothing of a search reaches the player's records.
     w.system<qv::DataFolder>().setWritesDiscarded(true);
     w.input().setScreenSize(kScreenWidth, kScreenHeight);
@@ -136,6 +140,12 @@ AutopilotRun Autopilot::play(const std::vector<AutopilotFlick>& plan, int frameC
         for (int f = 0; f < 10 && recorder->recording(); ++f)
             w.tick(kDt);
         if (!recorder->recording()) *record = recorder->run();
+    }
+    if (!wavPath.empty()) {
+        for (int f = 0; f < kWavAfterGoalFrames; ++f)
+            w.tick(kDt);
+        std::string error;
+        if (!w.system<qv::AudioSystem>().writeRecording(wavPath, error)) run.wavError = error;
     }
     return run;
 }
@@ -270,7 +280,11 @@ int runAutopilot(const Options& o, std::ostream& out, std::ostream& err) {
     out << fmt::format("autopilot: flicks (frame of play:direction) {}\n", planText(r.plan));
 
     ReplayFile record;
-    AutopilotRun again = pilot.play(r.plan, Autopilot::kMaxPlayFrames, &record);
+    AutopilotRun again = pilot.play(r.plan, Autopilot::kMaxPlayFrames, &record, o.autopilotWav);
+    if (!again.wavError.empty()) {
+        err << fmt::format("quorvane: --autopilot-wav {}: {}\n", o.autopilotWav, again.wavError);
+        return 2;
+    }
     if (again.cleared != r.best.cleared || again.clearTime != r.best.clearTime) {
         err << "quorvane: --autopilot: the best run did not come out the same when played again\n";
         return 1;
@@ -290,5 +304,6 @@ int runAutopilot(const Options& o, std::ostream& out, std::ostream& err) {
         return 2;
     }
     out << fmt::format("autopilot: replay {}\n", folder.pathOf(path));
+    if (!o.autopilotWav.empty()) out << fmt::format("autopilot: sound {}\n", o.autopilotWav);
     return r.best.cleared ? 0 : 1;
 }

@@ -44,6 +44,7 @@ struct AutopilotRun {
     int frames = 0;          // frames of play to the goal, or to the cap
     std::vector<int> slotAt; // the runner's slot at every frame of play
     std::vector<Hit> hits;
+    std::string wavError; // why the sound could not be written
 };
 
 struct AutopilotResult {
@@ -67,8 +68,10 @@ public:
     // One run with `plan`. A run still going after `frameCap` frames of play
     // ends uncleared. With `record`, the run recorder's record of the run is
     // copied there (false when the recorder did not keep it whole).
+    // With `wavPath`, the run's sound from start-up to three seconds after the
+    // goal (the clear view's cues) is written there as a WAV file.
     AutopilotRun play(const std::vector<AutopilotFlick>& plan, int frameCap,
-                      ReplayFile* record = nullptr) const;
+                      ReplayFile* record = nullptr, const std::string& wavPath = {}) const;
 
     // The search, in at most `maxRuns` runs (the first is the run without input).
     AutopilotResult search(int maxRuns) const;
@@ -83,4 +86,5 @@ private:
 // prints the best time, writes the best run as
 // "replays/autopilot-stage-<N>.qvreplay" in the data folder. 0 when it
 // cleared the stage, 1 when it did not, 2 when the game could not start.
+// With --autopilot-wav FILE, the best run's sound is written there too.
 int runAutopilot(const Options& o, std::ostream& out, std::ostream& err);

@@ -25,6 +25,7 @@ struct Options {
     bool autopilot = false;   // the game plays --stage by itself, searching for its best run
     int autopilotRuns = 60;   // whole runs the autopilot's search may play
     bool autopilotRunsGiven = false;
+    std::string autopilotWav; // the autopilot's best run's sound, as a WAV file
     bool help = false;
 };
 

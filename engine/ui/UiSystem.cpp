@@ -202,7 +202,10 @@ void UiSystem::handlePointers() {
         }
     }
     for (Ref<UiButton>& b : clicked)
-        if (b) b->click();
+        if (b) {
+            ++pointerClicks_;
+            b->click();
+        }
 }
 
 void UiSystem::buildDrawList(DrawList2D& out) {

@@ -12,6 +12,7 @@
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Rect.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // canvas or not active).
     Rect screenRect(const GameObject& element);
 
+    // Buttons clicked by a pointer since the world began (a click sound
+    // listens for it going up).
+    std::uint64_t pointerClicks() const { return pointerClicks_; }
+
     // Presses and releases of this frame (frame step 6; runs with the clock
     // stopped too, so a paused game's dialogs still answer).
     void frameStep(float dt) override;
@@ -69,6 +74,7 @@ public:
     UiButton* findButton(const std::string& name) const;
 
 private:
+    std::uint64_t pointerClicks_ = 0;
     // What catches presses, in drawing order, with this frame's rectangles.
     struct Target {
         UiButton* button; // null for a blocking image

@@ -7,6 +7,7 @@
 #include "game/content/stage/StageTemplate.h"
 #include "game/content/ui/UiScene.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -20,6 +21,7 @@ bool registerGameContent(qv::World& world, const GameContentOptions& options, st
     std::string dir =
         options.stagesDir.empty() ? std::string(QV_DATA_DIR) + "/stages" : options.stagesDir;
     std::vector<qv::Template> templates;
+    std::vector<std::optional<MedalTimes>> medals; // of the play stages
     for (const char* name : kStageFiles) {
         StageData data;
         if (!readStageFile(dir + "/" + name, data, error)) return false;
@@ -30,14 +32,15 @@ bool registerGameContent(qv::World& world, const GameContentOptions& options, st
                                    : "only the title stage may say \"title\": true");
             return false;
         }
+        if (!data.title) medals.push_back(data.medals);
         templates.push_back(stageTemplate(data));
     }
     qv::Template titleStage = templates.front();
     std::vector<qv::Template> stages(templates.begin() + 1, templates.end());
 
     configurePhysics(world);
-    world.registerScene(kGameSceneName, [titleStage, stages](qv::World& w) {
-        buildGameScene(w, titleStage, stages);
+    world.registerScene(kGameSceneName, [titleStage, stages, medals](qv::World& w) {
+        buildGameScene(w, titleStage, stages, medals);
     });
     world.registerScene(kUiSceneName, buildUiScene);
     return true;

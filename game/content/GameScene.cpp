@@ -33,7 +33,8 @@ void backingPlate(qv::GameObject& g, qv::Color c) {
 } // namespace
 
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
-                    const std::vector<qv::Template>& stages) {
+                    const std::vector<qv::Template>& stages,
+                    const std::vector<std::optional<MedalTimes>>& medals) {
     qv::GameObject& camera = world.createObject("Main Camera");
     // The eye the renderer draws through; far enough to see the horizon's hills.
     camera.addComponent<qv::Camera>().farClip = 1500.0f;
@@ -130,6 +131,7 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     ctrl.titleStage = titleStage;
     ctrl.titleLogo = pieces;
     ctrl.stages = stages;
+    ctrl.stageMedals = medals;
     ctrl.timePanel = &timePanel;
     ctrl.timeText = &timeText;
     ctrl.stageText = &stageText;

@@ -3,7 +3,9 @@
 // the shared objects it hands to the stages and the runner.
 #include "engine/core/Template.h"
 #include "engine/math/Math.h"
+#include "game/flow/MedalTimes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ inline constexpr qv::Color kTextPlate{0.04f, 0.06f, 0.10f, 0.72f};
 inline constexpr qv::Color kSplitPlate{0.04f, 0.06f, 0.10f, 0.88f};
 
 // Builds the game scene into `world` (call from the scene's builder). The
-// title stage and the play stages are the controller's templates.
+// title stage and the play stages are the controller's templates; `medals`
+// the play stages' medal times, in the same order.
 void buildGameScene(qv::World& world, const qv::Template& titleStage,
-                    const std::vector<qv::Template>& stages);
+                    const std::vector<qv::Template>& stages,
+                    const std::vector<std::optional<MedalTimes>>& medals = {});

@@ -6,6 +6,7 @@
 #include "game/flow/Common.h"
 #include "game/flow/Messages.h"
 #include "game/flow/SceneNames.h"
+#include "game/flow/StageMedal.h"
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
 #include "game/flow/TraceLines.h"
@@ -286,15 +287,27 @@ void MainCtrl::saveClearTime() {
     int k = sc->stageIndex % static_cast<int>(stages.size());
     qv::KeyValueStore& store = world().system<qv::KeyValueStore>();
     checkStoredRecords();
-    if (StageRecord::beats(currentTime, store, k)) {
-        store.setFloat(StageRecord::key(k), currentTime);
-        // The ghost follows the record: a best that could not be kept keeps
-        // the old ghost as well.
-        if (store.save())
-            if (GhostCtrl* ghost = sc->gameObject().getComponent<GhostCtrl>())
-                ghost->saveRecording(k);
+    bool newBest = StageRecord::beats(currentTime, store, k);
+    if (newBest) store.setFloat(StageRecord::key(k), currentTime);
+    // The best medal won is kept beside the best time.
+    bool newMedal = false;
+    if (std::optional<MedalTimes> times = medalTimes(k)) {
+        StageMedal::Medal won = StageMedal::earned(currentTime, *times);
+        newMedal = StageMedal::keep(store, k, won);
+        if (newMedal)
+            world().log().tracef("medal kept: {} on stage {}", StageMedal::text(won, *times),
+                                 k + 1);
     }
+    // The ghost follows the record: a best that could not be kept keeps the
+    // old ghost as well.
+    if ((newBest || newMedal) && store.save() && newBest)
+        if (GhostCtrl* ghost = sc->gameObject().getComponent<GhostCtrl>()) ghost->saveRecording(k);
     setSelectButton();
+}
+
+std::optional<MedalTimes> MainCtrl::medalTimes(int k) const {
+    if (k < 0 || k >= static_cast<int>(stageMedals.size())) return std::nullopt;
+    return stageMedals[static_cast<size_t>(k)];
 }
 
 void MainCtrl::checkStoredRecords() {
@@ -341,11 +354,15 @@ void MainCtrl::setSelectButton() {
             button->SetTimeText(formatTime(*t));
             world().log().tracef("stage button {} {} {}", i + 1, kLineBestTimeShown,
                                  formatTime(*t));
+            std::optional<MedalTimes> times = medalTimes(i);
+            StageMedal::Medal medal = times ? StageMedal::stored(store, i) : StageMedal::None;
+            button->SetMedal(medal, times ? StageMedal::text(medal, *times) : std::string());
         } else {
             button->SetButtonActive(false);
             button->SetButtonActiveDisplay(true, label);
             button->SetLabelText(label);
             button->SetTimeText("--:--.--");
+            button->SetMedal(StageMedal::None, std::string());
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/SkyMaterial.h"
 #include "engine/tween/Tween.h"
+#include "game/flow/MedalTimes.h"
 #include "game/flow/SingletonMonoBehaviour.h"
 
 #include <functional>
@@ -30,7 +31,9 @@ public:
     // ---- Set in the scene
     qv::Template titleStage;
     std::vector<qv::Ref<qv::GameObject>> titleLogo;
-    std::vector<qv::Template> stages;  // at least one; chosen by stage index modulo their count
+    std::vector<qv::Template> stages; // at least one; chosen by stage index modulo their count
+    // The stages' medal times, by template index (none: that stage has no medals).
+    std::vector<std::optional<MedalTimes>> stageMedals;
     qv::Ref<qv::GameObject> timePanel; // hidden on the title and while a stage is built
     qv::Ref<qv::GameObject> timeText;  // carries a qv::UiText: the running time
     qv::Ref<qv::GameObject> stageText; // carries a qv::UiText: the stage label
@@ -74,6 +77,8 @@ public:
     void loadStart();
     // Builds the current stage afresh on the next frame.
     void retryStage();
+    // The medal times of the stage with template index `k`, if it has them.
+    std::optional<MedalTimes> medalTimes(int k) const;
 
     // The logo pieces scatter to random places and turns.
     void titleInitialize();

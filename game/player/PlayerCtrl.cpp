@@ -22,6 +22,7 @@
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"
 #include "game/ui/Nudge.h"
+#include "game/ui/SoundCues.h"
 #include "game/ui/SyuchusenCtrl.h"
 
 #include <cmath>
@@ -849,6 +850,9 @@ void PlayerCtrl::jumpToExec(int moveJumpToCableIndex, float jumpSpeed, bool cabl
             world().log().tracef("{} {} at distance {:.3f}", kLineLanded, moveActiveCableIndex,
                                  posDistance);
             if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->Vibrate(20);
+            // Feet on the cable; not when the runner comes down knocked off.
+            if (!dropFlg)
+                if (SoundCues* cues = SoundCues::instance.get()) cues->play(SoundCues::Landing);
         },
         qv::Ease::Linear);
 }

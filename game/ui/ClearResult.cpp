@@ -2,12 +2,16 @@
 
 #include "engine/core/World.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/ui/UiText.h"
+#include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
 #include "game/flow/Messages.h"
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
 #include "game/stage/StageCtrl.h"
+#include "game/ui/MedalLook.h"
+#include "game/ui/SoundCues.h"
 
 #include <cmath>
 
@@ -42,4 +46,37 @@ void ClearResult::OnReceive_StageClear() {
         t->text = difference ? shown + " vs best" : std::string();
         if (difference) t->color = timeDifferenceColor(*difference);
     }
+
+    // The clear's cue at once, the new best's as the card settles.
+    if (SoundCues* cues = SoundCues::instance.get()) cues->play(SoundCues::Clear);
+    if (newBest)
+        startRoutine(Common::DelayMethod(kNewBestDelay, [] {
+            if (SoundCues* cues = SoundCues::instance.get()) cues->play(SoundCues::NewBest);
+        }));
+
+    std::optional<MedalTimes> times = main->medalTimes(k);
+    medal = times ? StageMedal::earned(clearTime, *times) : StageMedal::None;
+    medalPop_.kill();
+    if (qv::UiText* t = medalText.get()) {
+        t->text = !times ? std::string()
+                  : medal != StageMedal::None
+                      ? StageMedal::text(medal, *times)
+                      : "next: " + StageMedal::text(StageMedal::Bronze, *times);
+        t->color = medalColor(medal);
+        t->gameObject().transform().setLocalScale(qv::Vec3(medal != StageMedal::None ? 0 : 1));
+    }
+    if (medal != StageMedal::None) {
+        world().log().tracef("medal won: {}", StageMedal::text(medal, *times));
+        startRoutine(Common::DelayMethod(kMedalDelay, [this] { showMedal(); }));
+    }
+}
+
+void ClearResult::showMedal() {
+    qv::UiText* t = medalText.get();
+    if (!t) return;
+    qv::Transform& line = t->gameObject().transform();
+    medalPop_ = world().system<qv::TweenSystem>().value(
+        &t->gameObject(), 0.0f, 1.0f, kMedalPop,
+        [&line](float v) { line.setLocalScale(qv::Vec3(v, v, 1)); }, {}, qv::Ease::OutBack);
+    if (SoundCues* cues = SoundCues::instance.get()) cues->play(SoundCues::Medal);
 }

@@ -3,7 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/ui/MedalLook.h"
 
 namespace {
 
@@ -36,6 +38,19 @@ void StageSelectButton::SetLabelText(const std::string& text) {
 
 void StageSelectButton::SetTimeText(const std::string& text) {
     if (timeText) timeText->text = text;
+}
+
+void StageSelectButton::SetMedal(StageMedal::Medal medal, const std::string& text) {
+    const bool shown = medal != StageMedal::None && !text.empty();
+    if (medalText) {
+        medalText->text = shown ? text : std::string();
+        medalText->color = medalColor(medal);
+    }
+    showObjectOf(medalText.get(), shown);
+    // The time moves over to the left half while a medal sits beside it.
+    if (timeText)
+        if (auto* rect = timeText->gameObject().getComponent<qv::UiRect>())
+            rect->stretch(qv::Vec2(0), qv::Vec2(shown ? 96.0f : 0.0f, 0));
 }
 
 void StageSelectButton::SetStageIcon(bool active, std::shared_ptr<const qv::Image> icon) {

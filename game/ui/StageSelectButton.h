@@ -1,11 +1,13 @@
 #pragma once
 // One button of the stage-select view: the pressable part, the stage label,
 // the best time, a dark overlay while the button cannot be pressed, a
-// no-data overlay with its caption, and an optional stage picture. The
+// no-data overlay with its caption, the best medal won beside the time, and an
+// optional stage picture. The
 // elements are the button template's children; a missing one is skipped.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Image.h"
+#include "game/flow/StageMedal.h"
 
 #include <memory>
 #include <optional>
@@ -26,6 +28,7 @@ public:
     qv::Ref<qv::UiImage> noDataImage;
     qv::Ref<qv::UiText> inactiveText;
     qv::Ref<qv::UiImage> stageIcon;
+    qv::Ref<qv::UiText> medalText; // beside the best time, in the medal's colour
 
     // Pressable, or greyed out under a black half-transparent overlay.
     void SetButtonActive(bool active);
@@ -34,6 +37,8 @@ public:
     void SetButtonActiveDisplay(bool active, const std::optional<std::string>& text);
     void SetLabelText(const std::string& text);
     void SetTimeText(const std::string& text);
+    // The best medal won ("GOLD 41.00"), beside the time; none: the time alone.
+    void SetMedal(StageMedal::Medal medal, const std::string& text);
     // Shows the picture exactly when `active`; the sprite is stored either way.
     void SetStageIcon(bool active, std::shared_ptr<const qv::Image> icon);
 };

@@ -5,6 +5,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Fog.h"
 #include "engine/render/SkyMaterial.h"
+#include "game/flow/MedalTimes.h"
 
 #include <optional>
 #include <string>
@@ -53,4 +54,5 @@ struct StageData {
     std::vector<Tree> trees;
     std::vector<Field> fields;
     std::optional<Scatter> scatter;
+    std::optional<MedalTimes> medals; // none: the stage has no medals (yet)
 };

@@ -116,6 +116,24 @@ private:
     std::string& error_;
 };
 
+// "medals": {"gold", "silver", "bronze"}, optional: seconds on the play clock,
+// each a medal's slowest winning time, gold the quickest.
+bool readMedals(Reader& r, const JsonValue& doc, StageData& out) {
+    const JsonValue* m = doc.find("medals");
+    if (!m) return true;
+    if (out.title) return r.fail("medals", "the title stage has none");
+    MedalTimes t;
+    if (!r.object(m, "medals") || !r.onlyKnown(*m, "medals", {"gold", "silver", "bronze"}) ||
+        !r.number(m->find("gold"), "medals.gold", 1, kMaxMedalSeconds, t.gold) ||
+        !r.number(m->find("silver"), "medals.silver", 1, kMaxMedalSeconds, t.silver) ||
+        !r.number(m->find("bronze"), "medals.bronze", 1, kMaxMedalSeconds, t.bronze))
+        return false;
+    if (!(t.gold < t.silver)) return r.fail("medals.silver", "must be more than medals.gold");
+    if (!(t.silver < t.bronze)) return r.fail("medals.bronze", "must be more than medals.silver");
+    out.medals = t;
+    return true;
+}
+
 bool readTowers(Reader& r, const JsonValue& doc, StageData& out) {
     const JsonValue* towers = doc.find("towers");
     if (!r.array(towers, "towers")) return false;
@@ -344,7 +362,7 @@ bool parseStageFile(const std::string& file, const std::string& text, StageData&
     if (!r.onlyKnown(d, "",
                      {"format", "version", "name", "title", "towers", "anchors", "startTower",
                       "goalIndex", "walkingFigures", "pulses", "runner", "sunLightR", "sunLightG",
-                      "sunLightB", "skyBox", "fog", "groundColor", "decoration"}))
+                      "sunLightB", "skyBox", "fog", "groundColor", "decoration", "medals"}))
         return false;
 
     const JsonValue* format = d.find("format");
@@ -403,7 +421,8 @@ bool parseStageFile(const std::string& file, const std::string& text, StageData&
         !r.number(d.find("sunLightB"), "sunLightB", 0, 255, out.sunLightB))
         return false;
     if (!readSky(r, d, out) || !readFog(r, d, out) ||
-        !r.optColor(d, "groundColor", "", out.groundColor) || !readDecoration(r, d, out))
+        !r.optColor(d, "groundColor", "", out.groundColor) || !readDecoration(r, d, out) ||
+        !readMedals(r, d, out))
         return false;
     return true;
 }

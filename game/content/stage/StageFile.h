@@ -10,6 +10,8 @@
 
 // The format version this game reads.
 inline constexpr int kStageFormatVersion = 1;
+// The slowest medal time a stage file may give, in seconds (an hour).
+inline constexpr float kMaxMedalSeconds = 3600.0f;
 // Bounds on a stage's size that keep its set-up and its frames within the
 // frame budget (data/stages/README.md gives the measurements). A stage file
 // larger than kMaxStageFileBytes is refused before it is parsed.

@@ -15,6 +15,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/UiView.h"
+#include "game/content/sound/CueSounds.h"
+#include "game/content/sound/GameMusic.h"
 #include "game/content/sound/SoundEffects.h"
 #include "game/content/ui/HelpPictures.h"
 #include "game/content/ui/StageButtonTemplate.h"
@@ -26,6 +28,7 @@
 #include "game/ui/ClearResult.h"
 #include "game/ui/InterruptionCtrl.h"
 #include "game/ui/LoadingDots.h"
+#include "game/ui/SoundCues.h"
 #include "game/ui/StoreToggle.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UIView_Help.h"
@@ -333,10 +336,10 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
 
     // One line per row, centred as a block: a further line (added as the
     // last child) takes the next row.
-    GameObject& lines = b.element(panel, "Result Lines", kTop, Vec2(0, -208), Vec2(420, 156));
+    GameObject& lines = b.element(panel, "Result Lines", kTop, Vec2(0, -222), Vec2(420, 182));
     qv::UiGridLayout& rows = lines.addComponent<qv::UiGridLayout>();
     rows.columns = 1;
-    rows.cellSize = Vec2(420, 46);
+    rows.cellSize = Vec2(420, 41);
     rows.spacing = Vec2(0, 6);
     ClearResult& result = ui.gameObject().addComponent<ClearResult>();
     GameObject& timeLine = lines.createChild("Time Line");
@@ -349,6 +352,9 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     differenceLine.addComponent<qv::UiRect>();
     result.differenceText =
         qv::Ref<qv::UiText>(&b.text(differenceLine, "", 30, UiLook::kCream, true));
+    GameObject& medalLine = lines.createChild("Medal Line");
+    medalLine.addComponent<qv::UiRect>();
+    result.medalText = qv::Ref<qv::UiText>(&b.text(medalLine, "", 32, UiLook::kGold, true));
 
     // A ribbon over the card's top edge when this run set the best time.
     GameObject& badge = b.element(panel, "New Best Badge", kTop, Vec2(0, 0), Vec2(210, 48));
@@ -489,4 +495,16 @@ void buildUiScene(qv::World& world) {
     AudioCtrl& sounds = audio.addComponent<AudioCtrl>();
     sounds.audioSource = qv::Ref<qv::AudioSource>(&source);
     sounds.audioClips = makeSoundEffects();
+
+    GameObject& more = world.createObject("SoundCues");
+    SoundCues& cues = more.addComponent<SoundCues>();
+    cues.cueClips = makeSoundCues();
+    for (int i = 0; i < SoundCues::kCueCount; ++i)
+        cues.cueSources.emplace_back(
+            &more.createChild("Cue " + std::to_string(i)).addComponent<qv::AudioSource>());
+    cues.musicSource =
+        qv::Ref<qv::AudioSource>(&more.createChild("Music").addComponent<qv::AudioSource>());
+    cues.menuMusic = makeMenuMusic();
+    cues.stageMusic = [](int k) { return makeStageMusic(k); };
+    cues.effectSource = qv::Ref<qv::AudioSource>(&source);
 }

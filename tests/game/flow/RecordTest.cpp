@@ -204,3 +204,45 @@ TEST(StageButtons, WithoutTheUiTheFillIsReported) {
 }
 
 } // namespace
+
+// The best medal won is kept beside the best time, under its own key: a
+// better medal replaces it, a worse one or none leaves it, and the times'
+// entries stay as they always were. The stage button shows it.
+TEST(Records, TheBestMedalIsKeptBesideTheTimeAndShownOnTheButton) {
+    FlowWorld f(withButtons());
+    f.main().stageMedals = {MedalTimes{41.0f, 45.0f, 50.0f}, std::nullopt, std::nullopt};
+    struct Clear {
+        int stageIndex;
+        float time;
+        float medalAfter;  // the stored medal_0 after it; -1 none
+        const char* shown; // on button 1 afterwards
+    } clears[] = {
+        {0, 52.0f, -1, ""},            // too slow for bronze
+        {0, 47.5f, 1, "BRONZE 50.00"}, // bronze
+        {0, 41.0f, 3, "GOLD 41.00"},   // exactly the gold time wins gold
+        {0, 44.0f, 3, "GOLD 41.00"},   // a silver later leaves the gold
+        {0, kNaN, 3, "GOLD 41.00"},    // a time that does not compare wins nothing
+    };
+    for (const Clear& c : clears) {
+        clearStage(f, c.stageIndex, c.time);
+        SCOPED_TRACE(testing::Message() << "clear in " << c.time);
+        if (c.medalAfter < 0)
+            EXPECT_FALSE(store(f).hasKey("medal_0"));
+        else
+            EXPECT_EQ(store(f).getFloat("medal_0", -1.0f), c.medalAfter);
+        StageSelectButton& b = button(1);
+        EXPECT_EQ(b.medalText->text, c.shown);
+        EXPECT_EQ(shown(b.medalText.get()), std::string(c.shown) != "");
+    }
+    EXPECT_EQ(store(f).getFloat("time_0", -1.0f), 41.0f) << "the best time as ever";
+    // A stage without medal times keeps no medal entry.
+    clearStage(f, 1, 30.0f);
+    EXPECT_TRUE(store(f).hasKey("time_1"));
+    EXPECT_FALSE(store(f).hasKey("medal_1"));
+    EXPECT_FALSE(shown(button(2).medalText.get()));
+
+    // A damaged entry counts as no medal: the next medal won replaces it.
+    store(f).setFloat("medal_0", 7.5f);
+    clearStage(f, 0, 49.0f);
+    EXPECT_EQ(store(f).getFloat("medal_0", -1.0f), 1.0f);
+}

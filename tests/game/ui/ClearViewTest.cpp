@@ -6,6 +6,7 @@
 #include "engine/store/DataFolder.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiText.h"
+#include "game/flow/StageMedal.h"
 #include "game/flow/TimeFormat.h"
 #include "game/player/PlayerPrefabCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
@@ -113,4 +114,36 @@ TEST(ClearView, TheRunsEffectsAreOffOnceTheGoalIsReached) {
     w.tick(240); // past the shock's own end: nothing comes back
     EXPECT_FALSE(prefab->effectPrefab[0]->activeSelf());
     EXPECT_EQ(lines->transform().localScale(), qv::Vec3(0));
+}
+
+// The medal the run won, in its colour, popping in with the medal cue a
+// moment after the view; a run too slow for any is shown what wins bronze.
+TEST(ClearView, TheMedalWonPopsInWithItsCue) {
+    struct Case {
+        float clock; // the play clock just before the goal
+        const char* shown;
+        bool won;
+    } cases[] = {
+        {30.0f, "GOLD 40.50", true},
+        {47.0f, "BRONZE 50.00", true},
+        {60.0f, "next: BRONZE 50.00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PlayerWorld w(1, {}, freshFolder("medal"));
+        ASSERT_TRUE(w.runUntilPlaying());
+        w.tick(20);
+        w.main().currentTime = c.clock;
+        ASSERT_TRUE(runToTheGoal(w));
+        EXPECT_EQ(result().medalText->text, c.shown);
+        EXPECT_EQ(result().medal != StageMedal::None, c.won);
+        const qv::Transform& line = result().medalText->gameObject().transform();
+        EXPECT_EQ(line.localScale().x, c.won ? 0.0f : 1.0f) << "not yet popped";
+        EXPECT_TRUE(w.logged("trace: sound cue_clear"));
+        EXPECT_FALSE(w.logged("trace: sound cue_new_best")) << "as the card settles";
+        w.tick(80); // 0.7 s, then the 0.4 s pop
+        EXPECT_TRUE(w.logged("trace: sound cue_new_best")) << "a first clear is a new best";
+        EXPECT_EQ(w.countOf("trace: sound cue_medal"), c.won ? 1 : 0);
+        EXPECT_FLOAT_EQ(line.localScale().x, 1.0f);
+    }
 }

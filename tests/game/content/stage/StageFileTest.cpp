@@ -65,6 +65,16 @@ TEST(StageFile, ReadsAValidFile) {
     EXPECT_EQ(d.trees.size(), 1u);
     ASSERT_TRUE(d.scatter);
     EXPECT_EQ(d.scatter->trees, 5);
+    EXPECT_FALSE(d.medals) << "a file of before medals still reads";
+
+    const std::string medals =
+        replaced(kValid, R"("pulses": 1,)",
+                 R"("pulses": 1, "medals": {"gold": 41, "silver": 44.5, "bronze": 48},)");
+    ASSERT_TRUE(parseStageFile("small.json", medals, d, error)) << error;
+    ASSERT_TRUE(d.medals);
+    EXPECT_EQ(d.medals->gold, 41.0f);
+    EXPECT_EQ(d.medals->silver, 44.5f);
+    EXPECT_EQ(d.medals->bronze, 48.0f);
 }
 
 // A range's borders belong to it, also where the border has no exact float.
@@ -178,6 +188,19 @@ TEST(StageFile, RefusesBrokenRulesNamingFileFieldAndRule) {
         {R"("towers": [)", R"("towers": [[0, 0, 0]], "towersX": [)", "towersX: unknown field"},
         {R"("name": "Small")", R"("name": "Small", "name": "Again")",
          "(file): not valid JSON: duplicate member \"name\""},
+        {R"("pulses": 1,)", R"("pulses": 1, "medals": [41, 44, 48],)",
+         "medals: must be an object, not array"},
+        {R"("pulses": 1,)", R"("pulses": 1, "medals": {"gold": 41, "silver": 44},)",
+         "medals.bronze: missing"},
+        {R"("pulses": 1,)",
+         R"("pulses": 1, "medals": {"gold": 41, "silver": 44, "bronze": 48, "platinum": 30},)",
+         "medals.platinum: unknown field"},
+        {R"("pulses": 1,)", R"("pulses": 1, "medals": {"gold": 0.5, "silver": 44, "bronze": 48},)",
+         "medals.gold: must be from 1 to 3600"},
+        {R"("pulses": 1,)", R"("pulses": 1, "medals": {"gold": 44, "silver": 44, "bronze": 48},)",
+         "medals.silver: must be more than medals.gold"},
+        {R"("pulses": 1,)", R"("pulses": 1, "medals": {"gold": 41, "silver": 49, "bronze": 48},)",
+         "medals.bronze: must be more than medals.silver"},
     };
     for (const Case& c : cases) {
         StageData d;
