@@ -88,6 +88,8 @@ def check_records(path, seeded):
         # Clear times are real times; other settings (the sound switch) any number.
         if not math.isfinite(v) or (key.startswith("time_") and v <= 0):
             return f"{key} is {v}"
+        if key.startswith("medal_") and v not in (1.0, 2.0, 3.0):
+            return f"{key} is {v}, not a medal (1 bronze, 2 silver, 3 gold)"
         if key in seeded and v > seeded[key]:
             return f"{key} got worse: {v} after {seeded[key]}"
     return None

@@ -50,7 +50,7 @@ void StageSelectButton::SetMedal(StageMedal::Medal medal, const std::string& tex
     // The time moves over to the left half while a medal sits beside it.
     if (timeText)
         if (auto* rect = timeText->gameObject().getComponent<qv::UiRect>())
-            rect->stretch(qv::Vec2(0), qv::Vec2(shown ? 96.0f : 0.0f, 0));
+            rect->stretch(qv::Vec2(0), qv::Vec2(shown ? 104.0f : 0.0f, 0));
 }
 
 void StageSelectButton::SetStageIcon(bool active, std::shared_ptr<const qv::Image> icon) {

@@ -60,8 +60,8 @@ qv::Template stageButtonTemplate(const UiLook& look) {
             time.addComponent<qv::UiRect>().stretch();
             sb.timeText = qv::Ref<qv::UiText>(&text(time, "", 21, UiLook::kGold, nullptr));
             qv::GameObject& medal = band.createChild("Medal");
-            medal.addComponent<qv::UiRect>().stretch(qv::Vec2(100, 0), qv::Vec2(2, 0));
-            sb.medalText = qv::Ref<qv::UiText>(&text(medal, "", 16, UiLook::kGold, bold));
+            medal.addComponent<qv::UiRect>().stretch(qv::Vec2(96, 0), qv::Vec2(2, 0));
+            sb.medalText = qv::Ref<qv::UiText>(&text(medal, "", 13, UiLook::kGold, bold));
             medal.setActive(false);
 
             qv::GameObject& inactive = root.createChild("Inactive");
