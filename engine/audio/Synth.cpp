@@ -85,6 +85,15 @@ std::shared_ptr<AudioClip> Synth::clip(std::string name, const std::vector<Tone>
     return fromFloats(std::move(name), mix, sampleRate);
 }
 
+void Synth::normalise(std::vector<float>& samples, float peak) {
+    float m = 0.0f;
+    for (float v : samples)
+        m = std::max(m, std::fabs(v));
+    if (m <= 0.0f) return;
+    for (float& v : samples)
+        v *= peak / m;
+}
+
 std::shared_ptr<AudioClip> Synth::fromFloats(std::string name, const std::vector<float>& mono,
                                              int sampleRate) {
     std::vector<int16_t> s(mono.size());

@@ -43,6 +43,8 @@ public:
     // Several tones summed (each at its delay), clipped to -1..1, as a mono clip.
     static std::shared_ptr<AudioClip> clip(std::string name, const std::vector<Tone>& tones,
                                            int sampleRate = kDefaultRate);
+    // Scales the samples so that the loudest sits at `peak` (silence stays silent).
+    static void normalise(std::vector<float>& samples, float peak);
     // Floats (-1..1, clipped) to a 16-bit clip.
     static std::shared_ptr<AudioClip> fromFloats(std::string name, const std::vector<float>& mono,
                                                  int sampleRate = kDefaultRate);

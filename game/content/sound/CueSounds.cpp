@@ -26,15 +26,6 @@ void strike(std::vector<float>& mix, float at, float hz, float level, float tau)
     }
 }
 
-void normalise(std::vector<float>& s, float peak) {
-    float m = 0.0f;
-    for (float v : s)
-        m = std::max(m, std::fabs(v));
-    if (m <= 0.0f) return;
-    for (float& v : s)
-        v *= peak / m;
-}
-
 // Short fades at both ends, so no cue starts or stops with a click.
 void softenEnds(std::vector<float>& s) {
     size_t n = std::min(samplesFor(0.002f), s.size() / 2);
@@ -46,7 +37,7 @@ void softenEnds(std::vector<float>& s) {
 }
 
 std::shared_ptr<const qv::AudioClip> finish(const char* name, std::vector<float> mix, float peak) {
-    normalise(mix, peak);
+    qv::Synth::normalise(mix, peak);
     softenEnds(mix);
     return qv::Synth::fromFloats(name, mix, kRate);
 }

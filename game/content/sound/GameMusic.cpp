@@ -144,12 +144,7 @@ std::shared_ptr<const qv::AudioClip> render(const Song& song) {
                 loop.tick(t0 + (static_cast<float>(q) + 0.5f) * beat, song.hatLevel, seed);
     }
     std::vector<float>& s = loop.samples();
-    float peak = 0.0f;
-    for (float v : s)
-        peak = std::max(peak, std::fabs(v));
-    if (peak > 0.0f)
-        for (float& v : s)
-            v *= kMusicPeak / peak;
+    qv::Synth::normalise(s, kMusicPeak);
     return qv::Synth::fromFloats(song.name, s, kRate);
 }
 

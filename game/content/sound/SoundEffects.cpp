@@ -39,16 +39,6 @@ void softenEnds(std::vector<float>& s, float seconds = 0.003f) {
     }
 }
 
-// Scales the mix so its loudest sample sits at `peak`.
-void normalise(std::vector<float>& s, float peak) {
-    float m = 0.0f;
-    for (float v : s)
-        m = std::max(m, std::fabs(v));
-    if (m <= 0.0f) return;
-    for (float& v : s)
-        v *= peak / m;
-}
-
 // Sparks: bursts of bright noise a few milliseconds long, dense at first and
 // thinning out, each decaying fast. This is what makes a zap crackle.
 std::vector<float> crackle(float seconds, uint32_t seed) {
@@ -97,7 +87,7 @@ std::shared_ptr<const qv::AudioClip> makeHitLightningSound() {
     addAt(mix, qv::Synth::render(buzz, kRate));
 
     addAt(mix, crackle(0.5f, 0x5eed1234u));
-    normalise(mix, 0.85f);
+    qv::Synth::normalise(mix, 0.85f);
     softenEnds(mix);
     return qv::Synth::fromFloats("se_hit_lightning", mix, kRate);
 }
@@ -122,7 +112,7 @@ std::shared_ptr<const qv::AudioClip> makeHitHumanSound() {
         low += 0.25f * (rng.next() - low);
         mix[i] += low * 1.6f * std::exp(-t / 0.009f);
     }
-    normalise(mix, 0.9f);
+    qv::Synth::normalise(mix, 0.9f);
     softenEnds(mix);
     return qv::Synth::fromFloats("se_hit_human", mix, kRate);
 }
@@ -152,7 +142,7 @@ std::shared_ptr<const qv::AudioClip> makeJumpSound() {
         low += open * (rng.next() - low);
         mix[i] += low * 0.3f * std::sin(3.14159265f * u);
     }
-    normalise(mix, 0.8f);
+    qv::Synth::normalise(mix, 0.8f);
     softenEnds(mix);
     return qv::Synth::fromFloats("se_jump", mix, kRate);
 }
