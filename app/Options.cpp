@@ -162,6 +162,12 @@ const std::vector<OptionSpec>& optionTable() {
              o.autopilotRuns = n;
              return o.autopilotRunsGiven = true;
          }},
+        {"--autopilot-wav", "FILE", ValueKind::Text,
+         "the autopilot's best run's sound, written as a WAV file",
+         [](Options& o, const std::string& v, std::string&) {
+             o.autopilotWav = v;
+             return true;
+         }},
         {"--demo", nullptr, ValueKind::Text, "the engine demo scene",
          [](Options& o, const std::string&, std::string&) { return o.demo = true; }},
         {"--help", nullptr, ValueKind::Text, "this text",
