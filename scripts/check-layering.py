@@ -6,6 +6,7 @@
            the libraries the engine wraps (SDL, OpenGL, Bullet, stb, nlohmann
            JSON, emscripten)
   app/     the program: anything but server/
+  server/  the race server: engine and game, never app/
 
 Inside the engine, each wrapped library stays in the module that wraps it,
 a header of a module that includes one of them is included only inside that
@@ -32,6 +33,7 @@ LAYERS = {
     "engine": ("game/", "app/", "server/"),
     "game": ("app/", "server/"),
     "app": ("server/",),
+    "server": ("app/",),
 }
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
