@@ -8,8 +8,9 @@
 #  3. each of those runs' replay, recorded by the desktop build, reproduces in
 #     the web build (its headless entry under node): the same clear time,
 #     landings and per-frame digests;
-#  4. stages 1-3 played by touch in headless chromium reproduce in the desktop
-#     build's --headless --replay.
+#  4. stages 1-3 played by touch in headless chromium (stage 1's phone turned
+#     sideways and back on the way) reproduce in the desktop build's
+#     --headless --replay.
 # Run after scripts/test.sh and scripts/web-test.sh (it uses build/debug and
 # build/web, and builds the web build's two node programs).
 # Env: NATIVE (default build/debug), PORT (chromium's page server; default a free one).
@@ -74,16 +75,27 @@ for stage in 1 2 3; do
     fi
 done
 
-# 4. Runs played by touch in chromium, checked by the desktop build.
-if node tests/web/record-replays.cjs --port "$port" --out "$out" --stages 1,2,3; then
+# 4. Runs played by touch in chromium, checked by the desktop build. Stage 1's
+#    phone is turned sideways and back upright during play (the game pauses
+#    under the turn-your-phone card, NO goes on): the replay holds both screen
+#    sizes and the pause, and plays them back on their frames.
+if node tests/web/record-replays.cjs --port "$port" --out "$out" --stages 1,2,3 --turned 1; then
     for stage in 1 2 3; do
-        if report=$("$game" --headless --replay "$out/web-stage-$stage.qvreplay" 2>&1); then
-            echo "PASS stage $stage: chromium's touch run reproduces in the desktop build: $(grep -E '^replay: (clear|landings|reproduced)' <<<"$report" | tr '\n' ' ')"
-        else
+        if ! report=$("$game" --headless --replay "$out/web-stage-$stage.qvreplay" 2>&1); then
             echo "FAIL stage $stage: chromium's touch run does not reproduce in the desktop build:"
             tail -n 6 <<<"$report"
             fail=1
+            continue
         fi
+        # "replay: screen sizes recorded 915x412@405 412x915@446, played (the same)"
+        screens=$(sed -n 's/^replay: screen sizes recorded //p' <<<"$report")
+        if [ "$stage" = 1 ] && ! { [[ "${screens%%, played *}" =~ ^915x412@[0-9]+\ 412x915@[0-9]+$ ]] &&
+            [ "${screens%%, played *}" = "${screens##*, played }" ]; }; then
+            echo "FAIL stage 1: chromium's turned run does not play back the turn and its return: ${screens:-no screen sizes}"
+            fail=1
+            continue
+        fi
+        echo "PASS stage $stage: chromium's touch run reproduces in the desktop build: $(grep -E '^replay: (clear|landings|screen|reproduced)' <<<"$report" | tr '\n' ' ')"
     done
 else
     echo "FAIL chromium did not play every stage to its goal"

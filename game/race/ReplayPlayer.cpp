@@ -47,6 +47,21 @@ std::string landingsText(const std::vector<ReplayFile::Landing>& landings) {
     return s.empty() ? "none" : s;
 }
 
+// The screen's new sizes and their frames ("915x412@405 412x915@446"), as
+// bounded as the landings.
+std::string screensText(const std::vector<ReplayFile::Frame>& frames) {
+    std::string s;
+    size_t changes = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        if (!frames[k].screen) continue;
+        if (++changes <= kShownLandings)
+            s += fmt::format("{}{}x{}@{}", s.empty() ? "" : " ", frames[k].screen->width,
+                             frames[k].screen->height, k + 1);
+    }
+    if (changes > kShownLandings) s += fmt::format(" and {} more", changes - kShownLandings);
+    return s.empty() ? "none" : s;
+}
+
 std::string clearText(bool cleared, float t) {
     return cleared ? fmt::format("{:.5f} s", t) : std::string("not cleared");
 }
@@ -223,6 +238,13 @@ int ReplayPlayer::report(std::ostream& out) {
                     clearText(now.cleared, now.clearTime)),
         fmt::format("replay: landings recorded {} ({}), played {} ({})", file_.landings.size(),
                     landingsText(file_.landings), now.landings.size(), landingsText(now.landings))};
+    // A window resized or a phone turned: where the run took its new sizes,
+    // and where the playback did (a viewer's own window may add some).
+    const std::string recordedScreens = screensText(file_.frames);
+    const std::string playedScreens = screensText(now.frames);
+    if (recordedScreens != "none" || playedScreens != "none")
+        lines.push_back(fmt::format("replay: screen sizes recorded {}, played {}", recordedScreens,
+                                    playedScreens));
     if (!divergedAt_ && (!sameClear || !sameLandings)) {
         // Digests agree but the outcome does not: name the last frame.
         divergedAt_ = static_cast<std::uint32_t>(file_.frames.size());

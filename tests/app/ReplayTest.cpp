@@ -285,8 +285,14 @@ TEST(Replay, ARunWithScreenSizeChangesReproduces) {
     const fs::path file = data / ReplayFile::lastRunPath(0, 3);
     ReplayFile run = load(file);
     std::vector<ReplayFile::Frame::Screen> sizes;
-    for (const ReplayFile::Frame& f : run.frames)
-        if (f.screen) sizes.push_back(*f.screen);
+    std::string where; // the verdict's "960x540@N 540x960@M"
+    for (size_t k = 0; k < run.frames.size(); ++k) {
+        const ReplayFile::Frame& f = run.frames[k];
+        if (!f.screen) continue;
+        sizes.push_back(*f.screen);
+        where += fmt::format("{}{}x{}@{}", where.empty() ? "" : " ", f.screen->width,
+                             f.screen->height, k + 1);
+    }
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[0].width, 960);
     EXPECT_EQ(sizes[0].height, 540);
@@ -294,6 +300,10 @@ TEST(Replay, ARunWithScreenSizeChangesReproduces) {
     GameRun r = replay(t, file, data);
     EXPECT_EQ(r.code, 0) << r.err << r.log;
     EXPECT_NE(r.log.find("replay: reproduced"), std::string::npos) << r.log;
+    // The verdict says where the screen changed, in the file and in the playback.
+    EXPECT_NE(r.log.find("replay: screen sizes recorded " + where + ", played " + where),
+              std::string::npos)
+        << r.log;
 
     for (ReplayFile::Frame& f : run.frames)
         f.screen.reset();

@@ -3,8 +3,9 @@
 // writes the replay each run left in the page's data folder, so that the desktop
 // build can check that it reproduces (scripts/cross-build-test.sh).
 //
-// usage: node record-replays.cjs --out DIR [--site DIR] [--port N] [--stages 1,2,3]
-// (--port: the page server's; default a free one)
+// usage: node record-replays.cjs --out DIR [--site DIR] [--port N] [--stages 1,2,3] [--turned 1]
+// (--port: the page server's; default a free one; --turned: the stages whose
+// run turns the phone sideways and back upright halfway through)
 // Writes DIR/web-stage-<N>.qvreplay per stage; exit code 0 when every stage was
 // played to its goal and its replay was found.
 'use strict';
@@ -22,6 +23,7 @@ const site = path.resolve(arg('--site', path.join(root, 'build/web/site')));
 const port = Number(arg('--port', '0'));
 const out = path.resolve(arg('--out', path.join(root, 'build/cross-build')));
 const stages = arg('--stages', '1,2,3').split(',').map(Number);
+const turned = arg('--turned', '').split(',').filter((s) => s).map(Number);
 
 const DATA = '/home/web_user/.local/share/quorvane';
 
@@ -32,7 +34,24 @@ function pageFile(name) {
   return btoa(s);
 }
 
-async function recordStage(browser, url, stage) {
+// Held sideways and back upright during play, as a player turning the phone:
+// the turn-your-phone card pauses the run under the Go Title? dialog, and NO
+// goes on with it. The replay keeps both screen sizes and the pause.
+async function turnAndBack(page, log, finger) {
+  const at = Date.now();
+  await page.setViewportSize({ width: PHONE.viewport.height, height: PHONE.viewport.width });
+  await log.waitFor(/interrupted during play/, 10000, at);
+  await sleep(1000);
+  const backAt = Date.now();
+  await page.setViewportSize(PHONE.viewport);
+  await log.waitFor(/application resumed/, 10000, backAt);
+  await sleep(500);
+  const noAt = Date.now();
+  await finger.tap(0.685, 0.555); // NO
+  await log.waitFor(/message Unpause/, 10000, noAt);
+}
+
+async function recordStage(browser, url, stage, turn) {
   const context = await browser.newContext(PHONE);
   const page = await context.newPage();
   const log = new PageLog(page);
@@ -46,8 +65,9 @@ async function recordStage(browser, url, stage) {
     [[0.5, 0.62], [0.5, 0.44]], [[0.45, 0.6], [0.7, 0.6]], [[0.5, 0.45], [0.5, 0.63]],
     [[0.6, 0.6], [0.35, 0.6]], [[0.5, 0.62], [0.5, 0.44]],
   ];
-  for (const [from, to] of swipes) {
+  for (const [k, [from, to]] of swipes.entries()) {
     await sleep(2500);
+    if (turn && k === 2) await turnAndBack(page, log, finger);
     // Slower than the phone tests' swipe: the software renderer may draw a
     // frame in 80 ms here, and a flick needs moves in more than one frame.
     await finger.swipe(from, to, 120, 4);
@@ -63,7 +83,8 @@ async function recordStage(browser, url, stage) {
   const file = path.join(out, `web-stage-${stage}.qvreplay`);
   fs.writeFileSync(file, Buffer.from(data, 'base64'));
   const jumps = log.all(/jump from slot/).length;
-  console.log(`stage ${stage}: played to the goal in chromium by touch, ${jumps} jumps; ${file}`);
+  const turned = turn ? ', held sideways and back upright on the way' : '';
+  console.log(`stage ${stage}: played to the goal in chromium by touch, ${jumps} jumps${turned}; ${file}`);
 }
 
 (async () => {
@@ -73,7 +94,7 @@ async function recordStage(browser, url, stage) {
   let failed = 0;
   // One after the other: side by side, the software renderer's frames get too slow for flicks.
   for (const s of stages) {
-    await recordStage(browser, server.url, s).catch((e) => {
+    await recordStage(browser, server.url, s, turned.includes(s)).catch((e) => {
       console.log(`FAIL ${e.message}`);
       failed++;
     });
