@@ -10,6 +10,7 @@
 #include "game/flow/TimeFormat.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/race/GhostFile.h"
+#include "game/race/RaceChoice.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/StoreToggle.h"
@@ -44,9 +45,19 @@ void GhostCtrl::start() {
 }
 
 void GhostCtrl::loadGhost(MainCtrl&, StageCtrl&) {
-    std::optional<float> record =
-        StageRecord::best(world().system<qv::KeyValueStore>(), templateIndex_);
-    if (!GhostFile::load(world(), templateIndex_, record, best_)) return;
+    const RaceChoice* choice = RaceChoice::find(world());
+    if (const RivalGhost* rival = choice ? choice->raceOn(templateIndex_) : nullptr) {
+        best_ = rival->run;
+        rivalName_ = rival->name;
+        rivalChallenge_ = rival->challengeCode;
+        racingRival_ = true;
+        world().log().infof("ghost of stage {}: {}'s run of {:.2f} s", templateIndex_ + 1,
+                            rivalName_, best_.clearTime);
+    } else {
+        std::optional<float> record =
+            StageRecord::best(world().system<qv::KeyValueStore>(), templateIndex_);
+        if (!GhostFile::load(world(), templateIndex_, record, best_)) return;
+    }
     if (!ghostModel) {
         world().log().error("ghost: no model template to show the best run with");
         return;
@@ -95,7 +106,11 @@ void GhostCtrl::lateUpdate() {
         if (hasGhost_) {
             for (const auto& towerDistance : stage->accumulationDistance)
                 bestTowerTimes_.push_back(best_.timeAtTower(towerDistance));
-            world().log().tracef("ghost runs the best run of {:.2f} s", best_.clearTime);
+            if (racingRival_)
+                world().log().tracef("ghost runs {}'s run of {:.2f} s", rivalName_,
+                                     best_.clearTime);
+            else
+                world().log().tracef("ghost runs the best run of {:.2f} s", best_.clearTime);
         }
         hideSplit(*main);
     }
@@ -159,7 +174,12 @@ void GhostCtrl::towersPassed(StageCtrl& stage, const GhostSample& before, const 
 
 void GhostCtrl::showSplit(MainCtrl& main, int tower, float difference) {
     std::string text = formatTimeDifference(difference);
-    world().log().infof("split at tower {}: {}", tower, text);
+    if (racingRival_) {
+        world().log().infof("split at tower {}: {} vs {}", tower, text, rivalName_);
+        text += " vs " + rivalName_;
+    } else {
+        world().log().infof("split at tower {}: {}", tower, text);
+    }
     if (!main.splitText) return;
     if (auto* ui = main.splitText->getComponent<qv::UiText>()) {
         ui->text = text;

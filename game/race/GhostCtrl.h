@@ -18,6 +18,11 @@
 //     to the time the best run passed it, under the running time for two
 //     seconds ("-0.42" green ahead, "+1.10" red behind).
 //
+// A rival's run chosen on the world list or by a challenge link (RaceChoice)
+// is raced instead of the own best on its stage, the same way; its splits
+// name it ("-0.42 vs Night Owl"). The own best is still what a new best
+// replaces.
+//
 // The ghost and the splits can be switched off on the stage-select view
 // (the store entry "ghost", 1 or 0; on when absent). The run is recorded
 // either way, so a best run made with the ghost off is still kept.
@@ -58,6 +63,11 @@ public:
     const GhostRun& recording() const { return recording_; }
     // Whether the recording reached the goal (the race server makes a ghost only then).
     bool recordingComplete() const { return complete_; }
+    // The rival whose run the ghost is (RaceChoice), or null when it is the
+    // own best or there is no ghost.
+    const std::string* rivalName() const { return racingRival_ ? &rivalName_ : nullptr; }
+    // The challenge code the rival's run came with; empty when none.
+    const std::string& rivalChallenge() const { return rivalChallenge_; }
     // The ghost figure's root while there is one.
     qv::GameObject* ghostFigure() const { return figure_.get(); }
 
@@ -83,6 +93,9 @@ private:
 
     GhostRun best_;
     bool hasGhost_ = false;
+    bool racingRival_ = false; // best_ is a rival's run, not the own best
+    std::string rivalName_;
+    std::string rivalChallenge_;
     std::vector<std::optional<float>> bestTowerTimes_; // by tower index
 
     GhostRun recording_;

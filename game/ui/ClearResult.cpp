@@ -9,6 +9,7 @@
 #include "game/flow/Messages.h"
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
+#include "game/race/GhostCtrl.h"
 #include "game/stage/StageCtrl.h"
 #include "game/ui/MedalLook.h"
 #include "game/ui/SoundCues.h"
@@ -38,13 +39,19 @@ void ClearResult::OnReceive_StageClear() {
     if (qv::UiText* t = bestText.get()) t->text = "BEST  " + formatTime(best.value_or(clearTime));
     if (newBestBadge) newBestBadge->setActive(newBest);
 
-    std::optional<float> difference;
-    if (previousBest && std::isfinite(*previousBest)) difference = clearTime - *previousBest;
-    std::string shown = difference ? formatTimeDifference(*difference) : std::string();
-    world().log().infof("clear difference {}", difference ? shown : std::string("(first clear)"));
-    if (qv::UiText* t = differenceText.get()) {
-        t->text = difference ? shown + " vs best" : std::string();
-        if (difference) t->color = timeDifferenceColor(*difference);
+    const GhostCtrl* raced = stage->gameObject().getComponent<GhostCtrl>();
+    if (raced && raced->rivalName() && raced->ghost()) {
+        showRivalDifference(*raced);
+    } else {
+        std::optional<float> difference;
+        if (previousBest && std::isfinite(*previousBest)) difference = clearTime - *previousBest;
+        std::string shown = difference ? formatTimeDifference(*difference) : std::string();
+        world().log().infof("clear difference {}",
+                            difference ? shown : std::string("(first clear)"));
+        if (qv::UiText* t = differenceText.get()) {
+            t->text = difference ? shown + " vs best" : std::string();
+            if (difference) t->color = timeDifferenceColor(*difference);
+        }
     }
 
     // The clear's cue at once, the new best's as the card settles.
@@ -68,6 +75,27 @@ void ClearResult::OnReceive_StageClear() {
     if (medal != StageMedal::None) {
         world().log().tracef("medal won: {}", StageMedal::text(medal, *times));
         startRoutine(Common::DelayMethod(kMedalDelay, [this] { showMedal(); }));
+    }
+}
+
+void ClearResult::showRivalDifference(const GhostCtrl& raced) {
+    const std::string& name = *raced.rivalName();
+    float difference = clearTime - raced.ghost()->clearTime;
+    std::string shown = formatTimeDifference(difference);
+    std::string line = shown + " vs " + name;
+    world().log().infof("clear difference {} vs {}", shown, name);
+    if (!raced.rivalChallenge().empty()) {
+        // A friend's challenge says who won.
+        std::string by = shown;
+        if (!by.empty() && (by[0] == '+' || by[0] == '-')) by.erase(0, 1);
+        line = shown == "0.00"  ? "A tie with " + name
+               : difference < 0 ? "You beat " + name + " by " + by + "!"
+                                : name + " still ahead by " + by;
+        world().log().infof("challenge {}: {}", raced.rivalChallenge(), line);
+    }
+    if (qv::UiText* t = differenceText.get()) {
+        t->text = line;
+        t->color = timeDifferenceColor(difference);
     }
 }
 

@@ -9,6 +9,9 @@
 // frame before the game controller writes the record, so the best shown is
 // what the store holds then, or this run's time when it beats that.
 //
+// A run raced against a rival's ghost (from the world list or a challenge
+// link) gives the difference to that run instead, with the rival's name.
+//
 // It lives on an object that stays active (the clear view itself is hidden
 // until the goal, and would miss the message).
 #include "engine/core/Component.h"
@@ -22,6 +25,8 @@ namespace qv {
 class GameObject;
 class UiText;
 } // namespace qv
+
+class GhostCtrl;
 
 class ClearResult : public qv::Component {
 public:
@@ -49,6 +54,9 @@ public:
     void OnReceive_StageClear();
 
 private:
+    // Against a rival's ghost: "-1.23 vs Night Owl"; from a challenge link,
+    // who won: "You beat Night Owl by 1.23!" or "Night Owl still ahead by 0.50".
+    void showRivalDifference(const GhostCtrl& raced);
     void showMedal();
     qv::TweenHandle medalPop_;
 };

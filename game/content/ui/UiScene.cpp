@@ -26,6 +26,7 @@
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
 #include "game/ui/ClearResult.h"
+#include "game/ui/GhostSwitch.h"
 #include "game/ui/InterruptionCtrl.h"
 #include "game/ui/LoadingDots.h"
 #include "game/ui/SoundCues.h"
@@ -239,11 +240,20 @@ qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::
     ui.stageButtonParent = qv::Ref<GameObject>(&grid);
     ui.stageButtonPrefab = stageButtonTemplate(b.look);
 
-    // The ghost of the best run and its splits, on or off for the stages started from here on.
-    StoreToggle& ghost = b.toggle(root, "Ghost Toggle", "GHOST", GhostCtrl::kSettingKey, kBottom,
-                                  Vec2(0, 70), Vec2(300, 68));
-    qv::World& world = b.world;
-    ghost.onChanged = [&world](bool on) { world.log().infof("ghost {}", on ? "on" : "off"); };
+    // The ghost of the best run (or of a rival's run) and its splits, for the
+    // stages started from here on.
+    qv::UiButton& ghostButton = b.button(root, "Ghost Toggle", "GHOST", kBottom, Vec2(0, 70),
+                                         Vec2(300, 68), UiLook::kSky, 22);
+    GameObject& g = ghostButton.gameObject();
+    GhostSwitch& ghost = g.addComponent<GhostSwitch>();
+    ghost.onColor = UiLook::kSky;
+    ghost.offColor = UiLook::kDusk;
+    ghost.rivalColor = UiLook::kSun;
+    ghost.button = qv::Ref<qv::UiButton>(&ghostButton);
+    ghost.image = qv::Ref<qv::UiImage>(g.getComponent<qv::UiImage>());
+    for (qv::Transform* c : g.transform().children())
+        if (auto* label = c->gameObject().getComponent<qv::UiText>())
+            ghost.label = qv::Ref<qv::UiText>(label);
     return v;
 }
 
