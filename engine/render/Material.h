@@ -24,6 +24,11 @@ struct Material {
     // this colour, blended at its alpha (0: off). For what must never be lost
     // behind steel or another body.
     Color hiddenColor{0, 0, 0, 0};
+    // Drawn over the whole scene: after everything else, against a depth
+    // buffer of its own, so nothing of the scene ever stands in front of it
+    // (such meshes still hide each other). For what belongs to the picture
+    // rather than the world, like a logo floating before the camera.
+    bool overTheScene = false;
 
     bool isBlended() const { return transparent || baseColor.a < 1.0f; }
     friend bool operator==(const Material&, const Material&) = default;

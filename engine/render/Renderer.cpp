@@ -772,9 +772,12 @@ void Renderer::drawScene(const RenderFrame& frame) {
     // they cover from shading what lies behind. They go by their far side:
     // what surrounds everything (the ground) comes last.
     std::vector<std::pair<float, const RenderFrame::MeshItem*>> opaque;
+    std::vector<const RenderFrame::MeshItem*> overScene;
     for (const auto& m : frame.meshes) {
         float distance = glm::length(Vec3(m.model[3]) - eye);
-        if (m.material.isBlended()) {
+        if (m.material.overTheScene) {
+            overScene.push_back(&m);
+        } else if (m.material.isBlended()) {
             blended.push_back({distance, &m, nullptr});
         } else {
             const Mesh::Sphere s = m.mesh->boundingSphere();
@@ -840,7 +843,7 @@ void Renderer::drawScene(const RenderFrame& frame) {
     // colour, drawn last where the depth buffer holds something nearer.
     std::vector<RenderFrame::MeshItem> hidden;
     for (const auto& m : frame.meshes)
-        if (m.material.hiddenColor.a > 0.0f) hidden.push_back(m);
+        if (m.material.hiddenColor.a > 0.0f && !m.material.overTheScene) hidden.push_back(m);
     std::vector<Impl::Batch> hiddenBatches;
     for (RenderFrame::MeshItem& h : hidden) {
         const Color c = h.material.hiddenColor;
@@ -851,6 +854,12 @@ void Renderer::drawScene(const RenderFrame& frame) {
         h.material.transparent = true;
         hiddenBatches.push_back({&h, r.instances.size(), 1});
         r.addInstance(h);
+    }
+    // What is drawn over the scene, one at a time, in the frame's order.
+    std::vector<Impl::Batch> overBatches;
+    for (const RenderFrame::MeshItem* m : overScene) {
+        overBatches.push_back({m, r.instances.size(), 1});
+        r.addInstance(*m);
     }
     r.uploadInstances();
 
@@ -880,6 +889,16 @@ void Renderer::drawScene(const RenderFrame& frame) {
     }
     gl.DepthMask(GL_TRUE);
     gl.Disable(GL_BLEND);
+    if (!overBatches.empty()) {
+        // A fresh depth buffer: the scene's depths no longer count.
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        for (const Impl::Batch& b : overBatches) {
+            const bool blend = b.first->material.isBlended();
+            if (blend) gl.Enable(GL_BLEND);
+            r.drawBatch(b);
+            if (blend) gl.Disable(GL_BLEND);
+        }
+    }
     gl.BindVertexArray(0);
 }
 

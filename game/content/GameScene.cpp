@@ -21,6 +21,7 @@
 #include "game/ui/Nudge.h"
 #include "game/ui/RunProgress.h"
 #include "game/ui/SyuchusenCtrl.h"
+#include "game/ui/TitleLogoLayout.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ void buildGameScene(qv::World& world, const qv::Template& titleStage,
     qv::GameObject& logo = world.createObject("TitleLogo", &camera.transform());
     logo.transform().setLocalPosition(qv::Vec3(0, 0.7f, 2.0f));
     std::vector<qv::Ref<qv::GameObject>> pieces = TitleLogoModel::build(logo);
+    // Its place and size from the screen's shape, above the tagline.
+    logo.addComponent<TitleLogoLayout>();
 
     // The in-game overlay: running time at the top, the stage label under it.
     // Every text over the 3D scene sits on a dark plate that keeps it at 4.5:1

@@ -15,6 +15,7 @@
 #include "game/stage/StageCtrl.h"
 #include "game/ui/StageSelectButton.h"
 #include "game/ui/SyuchusenCtrl.h"
+#include "game/ui/TitleLogoLayout.h"
 #include "game/ui/UIManager.h"
 
 #include <fmt/format.h>
@@ -233,7 +234,7 @@ void MainCtrl::titleInitialize() {
         float x = random.rangeFloat(-40.0f, 40.0f);
         float y = random.rangeFloat(-50.0f, 50.0f);
         float z = random.rangeFloat(60.0f, 90.0f);
-        piece->transform().setLocalPosition(qv::Vec3(x, y, z));
+        piece->transform().setLocalPosition(titleScatterSpot(*piece, qv::Vec3(x, y, z)));
         float rx = random.rangeFloat(-180.0f, 180.0f);
         float ry = random.rangeFloat(-180.0f, 180.0f);
         float rz = random.rangeFloat(-180.0f, 180.0f);
@@ -263,12 +264,22 @@ void MainCtrl::titleMove(int direction) {
             float rx = random.rangeFloat(-180.0f, 180.0f);
             float ry = random.rangeFloat(-180.0f, 180.0f);
             float rz = random.rangeFloat(-180.0f, 180.0f);
-            seq->append(tweens.localMove(piece, qv::Vec3(x, y, z), 1.0f))
+            seq->append(tweens.localMove(piece, titleScatterSpot(*titleLogo[i], qv::Vec3(x, y, z)),
+                                         1.0f))
                 .join(tweens.localRotate(piece, qv::Vec3(rx, ry, rz), 1.0f));
         }
         sequence[i] = tweens.play(seq);
     }
     titleMoveFlg = true;
+}
+
+qv::Vec3 MainCtrl::titleScatterSpot(qv::GameObject& piece, qv::Vec3 drawn) {
+    // The draws' ranges are x -40..40 and y -50..50: on a narrow screen the
+    // logo's layout draws the spot in toward the middle, so that the letter
+    // flies back inside the picture.
+    qv::Transform* logo = piece.transform().parent();
+    TitleLogoLayout* layout = logo ? logo->gameObject().getComponent<TitleLogoLayout>() : nullptr;
+    return layout ? layout->inPicture(drawn, qv::Vec2(40.0f, 50.0f)) : drawn;
 }
 
 void MainCtrl::titleSetActive(bool flg) {

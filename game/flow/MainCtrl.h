@@ -85,6 +85,8 @@ public:
     // 0 scatters the logo pieces, any other value brings them together.
     void titleMove(int direction);
     void titleSetActive(bool flg);
+    // Where a scattered title piece waits, from the spot its draws gave.
+    qv::Vec3 titleScatterSpot(qv::GameObject& piece, qv::Vec3 drawn);
 
 private:
     void OnReceive_TitleStart();

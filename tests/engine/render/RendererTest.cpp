@@ -323,3 +323,27 @@ TEST_P(RendererTest, AHiddenColourShowsTheMeshThroughWhatHidesIt) {
     img = window->frame();
     EXPECT_LT(colorDistance(at(img, Vec3(-1, 0, 12)), Color{1, 0, 0, 1}), 0.05f);
 }
+
+// A mesh drawn over the scene shows whole in front of what stands nearer
+// the camera, and two such meshes still hide each other by their depth.
+TEST_P(RendererTest, AMeshOverTheSceneShowsInFrontOfWhatIsNearer) {
+    box(Vec3(0, 0, 30), Color{0, 0, 0, 1}, true, Vec3(60, 60, 1)); // a black backdrop
+    GameObject& logo = box(Vec3(0, 0, 12), Color{0, 1, 0, 1}, true, Vec3(4, 4, 0.2f));
+    box(Vec3(-1, 0, 6), Color{1, 0, 0, 1}, true, Vec3(2, 6, 0.2f)); // a red post before it
+    GameObject& front = box(Vec3(1, 0, 10), Color{0, 0, 1, 1}, true, Vec3(1, 1, 0.2f));
+
+    Image img = window->frame();
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 0, 12)), Color{1, 0, 0, 1}), 0.05f) << "hidden";
+
+    for (GameObject* g : {&logo, &front})
+        g->getComponent<MeshRenderer>()->material.overTheScene = true;
+    img = window->frame();
+    // Over the post that is nearer the camera: the green logo, whole.
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 0, 12)), Color{0, 1, 0, 1}), 0.05f);
+    EXPECT_LT(colorDistance(at(img, Vec3(-1.8f, 1.8f, 12)), Color{0, 1, 0, 1}), 0.05f);
+    // The blue one, nearer among the two, stays in front of the logo.
+    EXPECT_LT(colorDistance(at(img, Vec3(1, 0, 10)), Color{0, 0, 1, 1}), 0.05f);
+    // The post beside the logo and the backdrop stay as they are.
+    EXPECT_LT(colorDistance(at(img, Vec3(-1, 2.8f, 6)), Color{1, 0, 0, 1}), 0.05f);
+    EXPECT_LT(colorDistance(at(img, Vec3(3, 6, 30)), Color{0, 0, 0, 1}), 0.05f);
+}
