@@ -34,9 +34,16 @@ void ClearResult::OnReceive_StageClear() {
     previousBest = StageRecord::best(store, k);
     newBest = StageRecord::beats(clearTime, store, k);
 
-    std::optional<float> best = newBest ? std::optional<float>(clearTime) : previousBest;
+    const bool oldBest = previousBest && std::isfinite(*previousBest);
     if (qv::UiText* t = timeText.get()) t->text = formatTime(clearTime);
-    if (qv::UiText* t = bestText.get()) t->text = "BEST  " + formatTime(best.value_or(clearTime));
+    // A new best is this run's time, already on the line above: the line
+    // under it shows the best it beat instead (a first clear has none).
+    if (qv::UiText* t = bestText.get()) {
+        if (newBest)
+            t->text = oldBest ? "OLD BEST  " + formatTime(*previousBest) : "FIRST CLEAR";
+        else
+            t->text = "BEST  " + formatTime(previousBest.value_or(clearTime));
+    }
     if (newBestBadge) newBestBadge->setActive(newBest);
 
     const GhostCtrl* raced = stage->gameObject().getComponent<GhostCtrl>();
@@ -44,12 +51,12 @@ void ClearResult::OnReceive_StageClear() {
         showRivalDifference(*raced);
     } else {
         std::optional<float> difference;
-        if (previousBest && std::isfinite(*previousBest)) difference = clearTime - *previousBest;
+        if (oldBest) difference = clearTime - *previousBest;
         std::string shown = difference ? formatTimeDifference(*difference) : std::string();
         world().log().infof("clear difference {}",
                             difference ? shown : std::string("(first clear)"));
         if (qv::UiText* t = differenceText.get()) {
-            t->text = difference ? shown + " vs best" : std::string();
+            t->text = !difference ? std::string() : shown + (newBest ? " vs old best" : " vs best");
             if (difference) t->color = timeDifferenceColor(*difference);
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
-// The result lines of the clear view: this run's time, the stage's best time,
-// the difference to the old best ("-1.23 vs best" in green when faster,
-// "+0.50 vs best" in red when slower, nothing on a first clear) and a
-// "NEW BEST" badge when this run set it, and the medal the run won in the
+// The result lines of the clear view: this run's time; the stage's best time
+// ("BEST  0:41.20"), or, when this run set it, the best it beat ("OLD BEST
+// 0:42.43", "FIRST CLEAR" when there was none) and a "NEW BEST" badge; the
+// difference to the old best ("-1.23 vs old best" in green when faster,
+// "+0.50 vs best" in red when slower, nothing on a first clear); and the medal the run won in the
 // medal's colour ("GOLD 41.00"), which pops in 0.7 s after the view
 // with the medal cue (a run that won none shows the time that wins bronze,
 // "next: BRONZE 50.50"). Filled on StageClear, the

@@ -55,12 +55,26 @@ TEST(ClearView, ShowsTheRunsTimeTheBestTimeAndTheBadgeAgainstTheRecordBeforeTheR
         const char* what;
         std::optional<float> stored; // seconds; a huge one is slower than any run here
         bool newBest;
+        // The best line and the difference line, given the record ({R})
+        // and this run's difference to it ({D}).
+        const char* bestLine;
+        const char* differenceLine;
     };
+    // A new best shows the best it beat and the gain, never this run's time twice.
     const Case cases[] = {
-        {"first clear", std::nullopt, true},
-        {"slower record", 5000.0f, true},
-        {"faster record", 0.05f, false},
-        {"damaged record", kNaN, true},
+        {"first clear", std::nullopt, true, "FIRST CLEAR", ""},
+        {"slower record", 5000.0f, true, "OLD BEST  {R}", "{D} vs old best"},
+        {"faster record", 0.05f, false, "BEST  {R}", "{D} vs best"},
+        {"damaged record", kNaN, true, "FIRST CLEAR", ""}, // read as no record
+    };
+    auto fill = [](std::string pattern, float time, std::optional<float> stored) {
+        for (auto [key, value] :
+             {std::pair<std::string, std::string>{"{R}", stored ? formatTime(*stored) : ""},
+              {"{D}", stored ? formatTimeDifference(time - *stored) : ""}}) {
+            const size_t at = pattern.find(key);
+            if (at != std::string::npos) pattern.replace(at, key.size(), value);
+        }
+        return pattern;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +96,8 @@ TEST(ClearView, ShowsTheRunsTimeTheBestTimeAndTheBadgeAgainstTheRecordBeforeTheR
         EXPECT_EQ(result().newBestBadge->activeSelf(), c.newBest);
         EXPECT_EQ(result().timeText->text, formatTime(time));
         float best = c.newBest ? time : *c.stored;
-        EXPECT_EQ(result().bestText->text, "BEST  " + formatTime(best));
+        EXPECT_EQ(result().bestText->text, fill(c.bestLine, time, c.stored));
+        EXPECT_EQ(result().differenceText->text, fill(c.differenceLine, time, c.stored));
 
         // The record written a frame later agrees with what the view showed.
         w.tick(2);
