@@ -17,12 +17,9 @@ void showObjectOf(qv::Component* c, bool shown) {
 
 void StageSelectButton::SetButtonActive(bool active) {
     if (button) button->interactable = active;
-    if (active) {
-        showObjectOf(inactiveImage.get(), false);
-        return;
-    }
-    showObjectOf(inactiveImage.get(), true);
-    if (inactiveImage) inactiveImage->color = qv::Color{0, 0, 0, 0.5f};
+    showObjectOf(inactiveImage.get(), !active);
+    if (!active && inactiveImage) inactiveImage->color = qv::Color{0, 0, 0, 0.5f};
+    showLock();
 }
 
 void StageSelectButton::SetButtonActiveDisplay(bool active,
@@ -30,6 +27,18 @@ void StageSelectButton::SetButtonActiveDisplay(bool active,
     if (text && inactiveText) inactiveText->text = *text;
     showObjectOf(noDataImage.get(), !active);
     showObjectOf(inactiveText.get(), !active);
+    showLock();
+}
+
+void StageSelectButton::SetLockText(const std::string& text) {
+    if (lockText) lockText->text = text;
+}
+
+void StageSelectButton::showLock() {
+    const bool locked = button && !button->interactable;
+    const bool nothing = noDataImage && noDataImage->gameObject().activeSelf();
+    showObjectOf(lockImage.get(), locked);
+    showObjectOf(lockText.get(), locked && !nothing);
 }
 
 void StageSelectButton::SetLabelText(const std::string& text) {

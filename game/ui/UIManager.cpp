@@ -229,5 +229,6 @@ void UIManager::CreateStageButton(int num) {
     if (stageButton) {
         stageButton->SetLabelText(std::to_string(num));
         stageButton->SetTimeText("99:99:99");
+        stageButton->SetLockText("Clear stage " + std::to_string(num));
     }
 }

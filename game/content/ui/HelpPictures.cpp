@@ -160,3 +160,25 @@ std::shared_ptr<qv::Image> HelpPictures::goal() {
           [](Vec2 p) { return triangle(p, Vec2(65, 10), Vec2(96, 19), Vec2(65, 28)); });
     return img;
 }
+
+std::shared_ptr<qv::Image> HelpPictures::padlock() {
+    // Drawn at 64 x 76 pixels for a small mark on a locked stage button.
+    auto img = std::make_shared<qv::Image>(64, 76);
+    const qv::Color metal{0.86f, 0.89f, 0.93f, 1};
+    const qv::Color body = UiLook::kCream;
+    const qv::Color hole{0.1f, 0.13f, 0.2f, 1};
+    // The shackle: the top half of a ring, its legs running down into the body.
+    paint(*img, metal, [](Vec2 p) {
+        float ring = std::fabs(circle(p, Vec2(32, 28), 16)) - 4.5f;
+        if (p.y > 28) ring = std::min(std::fabs(p.x - 16) - 4.5f, std::fabs(p.x - 48) - 4.5f);
+        return std::max(ring, std::max(p.y - 44, 8.0f - p.y));
+    });
+    paint(*img, body, [](Vec2 p) {
+        Vec2 q = glm::abs(p - Vec2(32, 54)) - Vec2(26, 18) + Vec2(6);
+        return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - 6.0f;
+    });
+    paint(*img, hole, [](Vec2 p) {
+        return std::min(circle(p, Vec2(32, 50), 5), capsule(p, Vec2(32, 52), Vec2(32, 62), 2.5f));
+    });
+    return img;
+}

@@ -5,6 +5,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/content/ui/HelpPictures.h"
 #include "game/ui/StageSelectButton.h"
 
 namespace {
@@ -29,8 +30,9 @@ qv::UiText& text(qv::GameObject& g, const std::string& value, float size, qv::Co
 
 qv::Template stageButtonTemplate(const UiLook& look) {
     std::shared_ptr<qv::Font> bold = look.bold;
+    std::shared_ptr<const qv::Image> lockPicture = HelpPictures::padlock();
     return qv::Template{
-        "StageButton", [bold](qv::GameObject& root) {
+        "StageButton", [bold, lockPicture](qv::GameObject& root) {
             const float r = UiLook::kRadius;
             root.addComponent<qv::UiRect>().sizeDelta = qv::Vec2(220, 118);
             panel(root, UiLook::kSky, r);
@@ -80,5 +82,20 @@ qv::Template stageButtonTemplate(const UiLook& look) {
             captionText.lineSpacing = 0.95f;
             sb.inactiveText = qv::Ref<qv::UiText>(&captionText);
             caption.setActive(false);
+
+            // A locked button: a padlock at its left, and what opens it
+            // between the stage label and the time, over the dark overlay.
+            qv::GameObject& lock = root.createChild("Padlock");
+            lock.addComponent<qv::UiRect>().place(qv::Vec2(0, 0.5f), qv::Vec2(30, 16),
+                                                  qv::Vec2(30, 36));
+            qv::UiImage& padlock = lock.addComponent<qv::UiImage>();
+            padlock.sprite = lockPicture;
+            sb.lockImage = qv::Ref<qv::UiImage>(&padlock);
+            lock.setActive(false);
+            qv::GameObject& opens = root.createChild("LockText");
+            opens.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0), qv::Vec2(0, 33),
+                                                   qv::Vec2(200, 14));
+            sb.lockText = qv::Ref<qv::UiText>(&text(opens, "", 14, UiLook::kCream, bold));
+            opens.setActive(false);
         }};
 }

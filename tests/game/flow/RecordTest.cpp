@@ -175,6 +175,8 @@ TEST(StageButtons, StageSelectShowsEachButtonInOneOfThreeLooks) {
             expected = {true, false, false, "stage\n3", "stage\n3", "60:00.00"};
         else // label and time as the buttons were made
             expected = {false, true, true, "comming\nsoon", std::to_string(number), "99:99:99"};
+        // Under the padlock of the one stage still locked: what opens it.
+        const std::string opens = number == 2 ? "Clear stage 2" : "";
         const StageSelectButton& b = button(number);
         EXPECT_EQ(pressable(b), expected.interactable) << number;
         EXPECT_EQ(shown(b.inactiveImage.get()), expected.darkOverlay) << number;
@@ -186,6 +188,11 @@ TEST(StageButtons, StageSelectShowsEachButtonInOneOfThreeLooks) {
         EXPECT_EQ(b.inactiveText->text, expected.caption) << number;
         EXPECT_EQ(b.labelText->text, expected.label) << number;
         EXPECT_EQ(b.timeText->text, expected.time) << number;
+        EXPECT_EQ(shown(b.lockImage.get()), !expected.interactable) << "padlock " << number;
+        EXPECT_EQ(shown(b.lockText.get()), !opens.empty()) << number;
+        if (!opens.empty()) {
+            EXPECT_EQ(b.lockText->text, opens) << number;
+        }
     }
 }
 

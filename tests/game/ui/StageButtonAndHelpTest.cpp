@@ -33,13 +33,16 @@ TEST(StageSelectButton, TheTemplateWiresAllSevenElementsHiddenOverlaysFirst) {
     ButtonWorld w;
     StageSelectButton& b = *w.b;
     ASSERT_TRUE(b.button && b.labelText && b.timeText && b.inactiveImage && b.noDataImage &&
-                b.inactiveText && b.stageIcon);
+                b.inactiveText && b.stageIcon && b.lockImage && b.lockText);
     EXPECT_EQ(&b.button->gameObject(), &b.gameObject()) << "the tile itself is pressed";
     EXPECT_TRUE(b.button->interactable);
     EXPECT_FALSE(shown(b.inactiveImage.get()));
     EXPECT_FALSE(shown(b.noDataImage.get()));
     EXPECT_FALSE(shown(b.inactiveText.get()));
     EXPECT_FALSE(shown(b.stageIcon.get()));
+    EXPECT_FALSE(shown(b.lockImage.get()));
+    EXPECT_FALSE(shown(b.lockText.get()));
+    EXPECT_TRUE(b.lockImage->sprite) << "the padlock is drawn";
 }
 
 TEST(StageSelectButton, LockingDarkensAndUnlockingClears) {
@@ -53,6 +56,35 @@ TEST(StageSelectButton, LockingDarkensAndUnlockingClears) {
     b.SetButtonActive(true);
     EXPECT_TRUE(b.button->interactable);
     EXPECT_FALSE(shown(b.inactiveImage.get()));
+}
+
+// The padlock and what opens the button come and go with the lock, in
+// whichever order the two calls come; a no-data button keeps its padlock
+// but says nothing about clearing.
+TEST(StageSelectButton, APadlockAndWhatOpensItWhileLocked) {
+    struct Case {
+        bool active, display, padlock, opens;
+    };
+    const Case cases[] = {
+        {true, true, false, false},
+        {false, true, true, true},
+        {false, false, true, false},
+        {true, false, false, false},
+    };
+    for (bool displayFirst : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "active " << c.active << " display " << c.display
+                                            << (displayFirst ? ", display first" : ""));
+            ButtonWorld w;
+            StageSelectButton& b = *w.b;
+            b.SetLockText("Clear stage 2");
+            if (displayFirst) b.SetButtonActiveDisplay(c.display, std::nullopt);
+            b.SetButtonActive(c.active);
+            if (!displayFirst) b.SetButtonActiveDisplay(c.display, std::nullopt);
+            EXPECT_EQ(shown(b.lockImage.get()), c.padlock);
+            EXPECT_EQ(shown(b.lockText.get()), c.opens);
+            EXPECT_EQ(b.lockText->text, "Clear stage 2");
+        }
 }
 
 TEST(StageSelectButton, NoDataOverlayAndCaption) {
