@@ -9,10 +9,10 @@
 
 struct UiLook {
     static constexpr qv::Color kPanel{0.06f, 0.14f, 0.27f, 0.82f}; // deep evening blue
-    static constexpr qv::Color kPanelSoft{0.06f, 0.14f, 0.27f, 0.55f};
     static constexpr qv::Color kPanelMenu{0.08f, 0.2f, 0.36f, 0.72f};
-    static constexpr qv::Color kSky{0.22f, 0.58f, 0.86f, 1.0f};     // secondary buttons
-    static constexpr qv::Color kSun{1.0f, 0.55f, 0.2f, 1.0f};       // the main button
+    // Deep enough that the cream labels on them read at 4.5:1 or better.
+    static constexpr qv::Color kSky{0.12f, 0.4f, 0.68f, 1.0f};      // secondary buttons
+    static constexpr qv::Color kSun{0.72f, 0.26f, 0.08f, 1.0f};     // the main button
     static constexpr qv::Color kSunLight{1.0f, 0.72f, 0.42f, 1.0f}; // its highlighted look
     static constexpr qv::Color kDusk{0.36f, 0.42f, 0.55f, 1.0f};    // cancel buttons
     static constexpr qv::Color kDuskLight{0.52f, 0.58f, 0.7f, 1.0f};

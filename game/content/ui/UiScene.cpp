@@ -163,7 +163,7 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     GameObject& root = v.gameObject();
     // The name itself is the game scene's 3D logo, in this gap above the tagline.
     GameObject& pill = b.element(root, "Tagline Panel", kTop, Vec2(0, -296), Vec2(410, 44));
-    b.panel(pill, UiLook::kPanelSoft, 22);
+    b.panel(pill, UiLook::kPanel, 22); // dark enough for 4.5:1 on a white sky
     GameObject& tag = b.fill(pill, "Tagline");
     b.text(tag, "Leap the wires. Beat the clock.", 23, UiLook::kCream, false);
 
@@ -196,7 +196,7 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     const qv::DataFolder& folder = b.world.system<qv::DataFolder>();
     if (folder.savingOff()) {
         GameObject& pill = b.element(root, "Saving Off", kBottom, Vec2(0, 26), Vec2(420, 34));
-        b.panel(pill, UiLook::kPanelSoft, 17);
+        b.panel(pill, UiLook::kPanel, 17);
         b.text(b.fill(pill, "Saving Off Text"),
                folder.claimed() == qv::DataFolder::Claim::InUse
                    ? "Saving is off: another copy is open"
@@ -330,10 +330,11 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     qv::UiView& v = b.view(canvas, "Clear");
     GameObject& root = v.gameObject();
     // The run is over: the stopped world behind the card is dimmed, darker
-    // toward the bottom where the card sits.
+    // toward the bottom where the card sits; hardly at the top, where the
+    // clock and the stage label keep their contrast on their plates.
     GameObject& backdrop = b.fill(root, "Clear Backdrop");
     qv::UiImage& dim = backdrop.addComponent<qv::UiImage>();
-    dim.sprite = qv::Sprites::verticalGradient(4, 64, Color{0.01f, 0.04f, 0.1f, 0.35f},
+    dim.sprite = qv::Sprites::verticalGradient(4, 64, Color{0.01f, 0.04f, 0.1f, 0.05f},
                                                Color{0.01f, 0.04f, 0.1f, 0.75f});
     bind(b.backButton(root), ui, &UIManager::BackButtonPush);
 
