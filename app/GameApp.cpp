@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/InputScript.h"
+#include "app/OnlineStart.h"
 #include "app/RunPlatform.h"
 #include "app/ScriptPlayer.h"
 #include "engine/core/World.h"
@@ -327,6 +328,7 @@ int runGame(const Options& o, std::ostream& err) {
                     world.input().setScreenSize(width, height);
             });
 
+    startOnline(world, o, in.replay.has_value());
     if (o.demo)
         qv::DemoScene::load(world);
     else

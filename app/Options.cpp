@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
 #include "engine/data/ValueText.h"
+#include "game/online/PlayerName.h"
+#include "game/online/ServerAddress.h"
 #include "game/ui/UIManager.h"
 
 #include <fmt/format.h>
@@ -168,6 +170,29 @@ const std::vector<OptionSpec>& optionTable() {
              o.autopilotWav = v;
              return true;
          }},
+        {"--server", "URL", ValueKind::Text,
+         "race against the world on the race server at URL\n"
+         "(http(s)://host:port); none: the game plays offline",
+         [](Options& o, const std::string& v, std::string& error) {
+             std::string why;
+             if (!ServerAddress::origin(v, o.server, why)) {
+                 error = fmt::format("--server '{}': {}", v, why);
+                 return false;
+             }
+             return true;
+         }},
+        {"--name", "NAME", ValueKind::Text,
+         "the player's name on the race server (3 to 16 letters,\n"
+         "digits, spaces, '-' and '_')",
+         [](Options& o, const std::string& v, std::string& error) {
+             std::string why;
+             if (!PlayerName::valid(v, why)) {
+                 error = fmt::format("--name '{}': {}", v, why);
+                 return false;
+             }
+             o.playerName = v;
+             return true;
+         }},
         {"--demo", nullptr, ValueKind::Text, "the engine demo scene",
          [](Options& o, const std::string&, std::string&) { return o.demo = true; }},
         {"--help", nullptr, ValueKind::Text, "this text",
@@ -215,6 +240,9 @@ std::vector<std::string> optionWarnings(const Options& o) {
     };
     if (o.stage && o.demo) unused("--stage", "with --demo");
     if (o.autopilotRunsGiven && !o.autopilot) unused("--autopilot-runs", "without --autopilot");
+    // Playing a run back or the autopilot's search never goes online.
+    if (!o.server.empty() && !o.replayFile.empty()) unused("--server", "with --replay");
+    if (!o.server.empty() && o.autopilot) unused("--server", "with --autopilot");
     if (o.headless) {
         if (o.windowGiven) unused("--window", "with --headless");
         if (o.fullscreen) unused("--fullscreen", "with --headless");

@@ -26,6 +26,8 @@ struct Options {
     int autopilotRuns = 60;   // whole runs the autopilot's search may play
     bool autopilotRunsGiven = false;
     std::string autopilotWav; // the autopilot's best run's sound, as a WAV file
+    std::string server;       // the race server's origin; empty: the setting file's, or none
+    std::string playerName;   // the name to take on the race server
     bool help = false;
 };
 

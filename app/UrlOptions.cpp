@@ -31,7 +31,7 @@ std::string percentDecoded(std::string_view s) {
 } // namespace
 
 std::string pageRefusal(const std::string& error) {
-    for (const char* key : {"stage", "seed"}) {
+    for (const char* key : {"stage", "seed", "server"}) {
         const std::string option = fmt::format("--{}", key);
         // "--stage '0': ..." names the value the page address gave.
         const std::string quoted = option + " '";
@@ -43,7 +43,8 @@ std::string pageRefusal(const std::string& error) {
                                    error.substr(end + 1));
         }
         if (error == fmt::format("option {} needs a value", option))
-            return fmt::format("?{} needs a value (?{}=N)", key, key);
+            return fmt::format("?{} needs a value (?{}={})", key, key,
+                               std::string(key) == "server" ? "URL" : "N");
     }
     return error;
 }
@@ -60,7 +61,7 @@ bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args,
         bool hasValue = eq != std::string_view::npos;
         std::string key = percentDecoded(piece.substr(0, eq));
         std::string value = hasValue ? percentDecoded(piece.substr(eq + 1)) : std::string();
-        if (key == "stage" || key == "seed") {
+        if (key == "stage" || key == "seed" || key == "server") {
             args.push_back("--" + key);
             if (hasValue) args.push_back(value);
         } else if (key == "trace") {
@@ -72,7 +73,7 @@ bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args,
             }
         } else {
             error = fmt::format("?{} is not an option of the page address (it takes ?stage=N, "
-                                "?seed=N and ?trace=1)",
+                                "?seed=N, ?server=URL and ?trace=1)",
                                 key);
             return false;
         }

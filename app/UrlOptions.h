@@ -1,10 +1,10 @@
 #pragma once
-// The page address's options (?stage=N, ?seed=N, ?trace=1) as command-line
-// arguments, so the browser build starts through the same option parser and
-// the same refusals as the binary: "stage" and "seed" become --stage/--seed
-// with their value, "trace" (or trace=1) becomes --trace and trace=0 nothing.
-// Values are percent-decoded ('+' is a space). A key without '=' is passed on
-// without a value, for the parser to refuse.
+// The page address's options (?stage=N, ?seed=N, ?server=URL, ?trace=1) as
+// command-line arguments, so the browser build starts through the same option
+// parser and the same refusals as the binary: "stage", "seed" and "server"
+// become --stage/--seed/--server with their value, "trace" (or trace=1) becomes --trace and trace=0
+// nothing. Values are percent-decoded ('+' is a space). A key without '=' is passed on without a
+// value, for the parser to refuse.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -4,7 +4,7 @@
   engine/  the engine: includes nothing of game/, app/ or server/
   game/    the game: engine headers only, never app/ or server/, and none of
            the libraries the engine wraps (SDL, OpenGL, Bullet, stb, nlohmann
-           JSON, emscripten)
+           JSON, emscripten, cpp-httplib)
   app/     the program: anything but server/
   server/  the race server: engine and game, never app/
 
@@ -27,7 +27,8 @@ LIBRARIES = {
     "Bullet": (re.compile(r"^(bt[A-Z]|Bullet|LinearMath/|bullet/)"), {"physics"}),
     "stb": (re.compile(r"^stb/"), {"render", "ui"}),
     "nlohmann JSON": (re.compile(r"^nlohmann/"), {"data"}),
-    "emscripten": (re.compile(r"^emscripten"), {"store", "platform", "audio", "render"}),
+    "emscripten": (re.compile(r"^emscripten"), {"store", "platform", "audio", "render", "net"}),
+    "cpp-httplib": (re.compile(r"^httplib"), {"net"}),
 }
 LAYERS = {
     "engine": ("game/", "app/", "server/"),

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -394,7 +395,7 @@ bool DataFolder::prepareWrite(std::string_view relative, UniqueFd& dir, std::str
 }
 
 bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view bytes,
-                                 std::string& error, Replace replace) const {
+                                 std::string& error, Replace replace, Access access) const {
     UniqueFd dir;
     std::string name;
     if (!prepareWrite(relative, dir, name, error)) return false;
@@ -419,7 +420,8 @@ bool DataFolder::writeFileAtomic(std::string_view relative, std::string_view byt
         ::unlinkat(dir.get(), tmp.c_str(), 0);
         return false;
     };
-    if (::fchmod(file.get(), 0644) != 0) return failed("set the mode of");
+    if (::fchmod(file.get(), access == Access::Owner ? 0600 : 0644) != 0)
+        return failed("set the mode of");
     if (!writeAll(file.get(), bytes)) return failed("write");
     if (::fsync(file.get()) != 0) return failed("flush");
     file.reset();
@@ -504,6 +506,89 @@ bool DataFolder::appendFile(std::string_view relative, std::string_view bytes,
     if (ok && size <= 0) ::fsync(dir.get());
     if (ok) BrowserStorage::save();
     return ok;
+}
+
+bool DataFolder::listFiles(std::string_view folder, std::vector<std::string>& names,
+                           std::string& error) const {
+    names.clear();
+    if (pathOf(folder).empty()) {
+        error = fmt::format("'{}' is not a path inside the data folder", folder);
+        return false;
+    }
+    int parentFd = -1;
+    std::string name;
+    if (!openFolder(folder, false, false, parentFd, name, error)) return !exists(folder);
+    UniqueFd parent(parentFd);
+    struct stat st {};
+    if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        error = fmt::format("cannot list {}: {}", pathOf(folder), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = fmt::format("cannot list {}: it is {}", pathOf(folder),
+                            S_ISLNK(st.st_mode) ? "a symbolic link" : kindOf(st.st_mode));
+        return false;
+    }
+    int own = ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
+    if (!d) {
+        if (own >= 0) ::close(own);
+        error = fmt::format("cannot list {}: {}", pathOf(folder), std::strerror(errno));
+        return false;
+    }
+    while (dirent* e = ::readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == ".." || isOurTemporary(entry)) continue;
+        struct stat es {};
+        if (::fstatat(::dirfd(d), entry.c_str(), &es, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(es.st_mode))
+            names.push_back(entry);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool DataFolder::removeFile(std::string_view relative, std::string& error) const {
+    if (writesDiscarded_) return true;
+    if (!mayWrite(error)) return false;
+    int dirFd = -1;
+    std::string name;
+    if (!openFolder(relative, false, false, dirFd, name, error)) return !exists(relative);
+    UniqueFd dir(dirFd);
+    if (::unlinkat(dir.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+        error = fmt::format("cannot remove {}: {}", pathOf(relative), std::strerror(errno));
+        return false;
+    }
+    ::fsync(dir.get());
+    BrowserStorage::save();
+    return true;
+}
+
+bool DataFolder::moveFile(std::string_view from, std::string_view to, std::string& error) const {
+    UniqueFd toDir;
+    std::string toName;
+    if (!prepareWrite(to, toDir, toName, error)) return false;
+    if (!toDir) return true;
+    int fromFd = -1;
+    std::string fromName;
+    if (!openFolder(from, false, false, fromFd, fromName, error)) return false;
+    UniqueFd fromDir(fromFd);
+    if (present(toDir.get(), toName)) {
+        error = fmt::format("cannot move {} to {}: there is a file of that name already",
+                            pathOf(from), pathOf(to));
+        return false;
+    }
+    if (::renameat(fromDir.get(), fromName.c_str(), toDir.get(), toName.c_str()) != 0) {
+        error =
+            fmt::format("cannot move {} to {}: {}", pathOf(from), pathOf(to), std::strerror(errno));
+        return false;
+    }
+    ::fsync(toDir.get());
+    ::fsync(fromDir.get());
+    BrowserStorage::save();
+    return true;
 }
 
 bool DataFolder::moveAside(std::string_view relative, std::string& newRelative,

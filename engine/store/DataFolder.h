@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -92,8 +93,10 @@ public:
     // With Replace::No the name must be new: a file or link already there is
     // left as it is and the save fails (screen captures, never one over another).
     enum class Replace { Yes, No };
+    // Access::Owner: only the user may read the file (0600), for secrets.
+    enum class Access { Shared, Owner };
     bool writeFileAtomic(std::string_view relative, std::string_view bytes, std::string& error,
-                         Replace replace = Replace::Yes) const;
+                         Replace replace = Replace::Yes, Access access = Access::Shared) const;
     // Adds `bytes` at the end of the file, making it and its folder if missing.
     // When the file would grow past `rotateAtBytes`, it is first renamed to
     // "<name>.1" (replacing an older one) and a new file begins. A last line
@@ -104,6 +107,15 @@ public:
     bool moveAside(std::string_view relative, std::string& newRelative, std::string& error) const;
     // Makes a sub-folder (and the data folder itself) if missing.
     bool ensureFolder(std::string_view relative, std::string& error) const;
+    // The names of the regular files in a sub-folder, sorted (temporary
+    // files of saves left out); none when it is missing. Links are not listed.
+    bool listFiles(std::string_view folder, std::vector<std::string>& names,
+                   std::string& error) const;
+    // Removes a file (a missing one is no failure).
+    bool removeFile(std::string_view relative, std::string& error) const;
+    // Moves a file to a new name in the data folder (its folder made if
+    // missing); a file already at `to` is left alone and the move fails.
+    bool moveFile(std::string_view from, std::string_view to, std::string& error) const;
 
 private:
     // false with "saving is off (...)" in `error` when it is.

@@ -10,6 +10,7 @@
 #include "game/flow/StageRecord.h"
 #include "game/flow/TimeFormat.h"
 #include "game/flow/TraceLines.h"
+#include "game/online/OnlineService.h"
 #include "game/race/GhostCtrl.h"
 #include "game/services/analytics/FacebookCtrl.h"
 #include "game/stage/StageCtrl.h"
@@ -311,8 +312,11 @@ void MainCtrl::saveClearTime() {
     }
     // The ghost follows the record: a best that could not be kept keeps the
     // old ghost as well.
-    if ((newBest || newMedal) && store.save() && newBest)
+    if ((newBest || newMedal) && store.save() && newBest) {
         if (GhostCtrl* ghost = sc->gameObject().getComponent<GhostCtrl>()) ghost->saveRecording(k);
+        // A kept best goes to the race server, when one is in use.
+        if (OnlineService* online = OnlineService::find(world())) online->newBest(k + 1);
+    }
     setSelectButton();
 }
 

@@ -22,6 +22,7 @@
 #include "game/content/ui/StageButtonTemplate.h"
 #include "game/content/ui/UiLook.h"
 #include "game/flow/MainCtrl.h"
+#include "game/online/WorldLine.h"
 #include "game/race/GhostCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
@@ -366,6 +367,16 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     GameObject& medalLine = lines.createChild("Medal Line");
     medalLine.addComponent<qv::UiRect>();
     result.medalText = qv::Ref<qv::UiText>(&b.text(medalLine, "", 32, UiLook::kGold, true));
+
+    // Where the run stands in the world, above the card (none of the card's
+    // lines moves): shown only when a race server is in use.
+    GameObject& worldLine = b.element(panel, "World Line", kTop, Vec2(0, 62), Vec2(420, 46));
+    b.panel(worldLine, UiLook::kPanel, 23);
+    WorldLine& world = ui.gameObject().addComponent<WorldLine>();
+    world.text =
+        qv::Ref<qv::UiText>(&b.text(b.fill(worldLine, "Text"), "", 28, UiLook::kCream, true));
+    world.plate = qv::Ref<GameObject>(&worldLine);
+    worldLine.setActive(false);
 
     // A ribbon over the card's top edge when this run set the best time.
     GameObject& badge = b.element(panel, "New Best Badge", kTop, Vec2(0, 0), Vec2(210, 48));
