@@ -48,8 +48,8 @@ EM_JS(void, qv_fetch_start, (double id, const char* method, const char* url, con
                 finish({status : 0, error : 'the answer is larger than ' + maxBytes + ' bytes'});
                 return;
             }
-            finish({status : r.status, type : (r.headers.get('content-type') || '').toLowerCase(),
-                    retry : r.headers.get('retry-after') || '', body : new Uint8Array(buffer)});
+            finish({status : r.status, type : (r.headers.get('content-type') || "").toLowerCase(),
+                    retry : r.headers.get('retry-after') || "", body : new Uint8Array(buffer)});
         });
     }).catch(function(e) {
         finish({status : 0, error : timedOut ? 'timed out after ' + seconds + ' s'
@@ -68,8 +68,8 @@ EM_JS(char*, qv_fetch_head, (double* id, int* status, int* bodyLength), {
     HEAPF64[id >> 3] = a.id;
     HEAP32[status >> 2] = a.status;
     HEAP32[bodyLength >> 2] = a.body ? a.body.length : 0;
-    return stringToNewUTF8(JSON.stringify({type : a.type || '', retry : a.retry || '',
-                                           error : a.error || ''}));
+    return stringToNewUTF8(JSON.stringify({type : a.type || "", retry : a.retry || "",
+                                           error : a.error || ""}));
 });
 
 // Copies the first answer's body to `to` and drops the answer.

@@ -14,8 +14,8 @@ namespace qv {
 
 HttpClient::HttpClient(World& world) : HttpClient(world, HttpBackend::make()) {}
 
-HttpClient::HttpClient(World& world, std::unique_ptr<HttpBackend> backend)
-    : world_(&world), backend_(std::move(backend)) {}
+HttpClient::HttpClient(World&, std::unique_ptr<HttpBackend> backend)
+    : backend_(std::move(backend)) {}
 
 HttpClient::~HttpClient() {
     for (auto& [id, p] : pending_)
@@ -94,8 +94,8 @@ void HttpClient::validate(std::vector<std::string>& problems) const {
 #ifdef __EMSCRIPTEN__
 // clang-format off
 EM_JS(char*, qv_page_origin, (), {
-    var origin = typeof location !== 'undefined' && /^https?:/.test(location.protocol) ? location.origin : '';
-    return stringToNewUTF8(origin || '');
+    var origin = typeof location !== 'undefined' && /^https?:/.test(location.protocol) ? location.origin : "";
+    return stringToNewUTF8(origin || "");
 });
 EM_JS(int, qv_page_online, (), {
     return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0;

@@ -70,7 +70,6 @@ private:
         double timeoutSeconds = 0;
     };
 
-    World* world_;
     std::unique_ptr<HttpBackend> backend_;
     std::map<std::uint64_t, Pending> pending_;
     // Answers found before their handler could run (a bad address).

@@ -144,8 +144,11 @@ HttpAnswer HttpWorkers::run(std::uint64_t id, const HttpRequest& request) {
             workers.running_.erase(id);
         }
     } unlist{*this, id};
+    // The socket's own limits a little past the request's: the client's
+    // deadline gives the request up first, and says "timed out".
     const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::duration<double>(request.timeoutSeconds));
+        std::chrono::duration<double>(request.timeoutSeconds + 1.0));
+    const auto started = std::chrono::steady_clock::now();
     client.set_connection_timeout(timeout);
     client.set_read_timeout(timeout);
     client.set_write_timeout(timeout);
@@ -176,7 +179,11 @@ HttpAnswer HttpWorkers::run(std::uint64_t id, const HttpRequest& request) {
         return answer;
     }
     if (!result) {
-        answer.error = failure(result.error(), url, request.timeoutSeconds);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        answer.error = took >= request.timeoutSeconds
+                           ? fmt::format("timed out after {} s", request.timeoutSeconds)
+                           : failure(result.error(), url, request.timeoutSeconds);
         return answer;
     }
     answer.status = result->status;

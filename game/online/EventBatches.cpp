@@ -118,7 +118,13 @@ bool EventBatches::next(const qv::DataFolder& folder, const std::string& eventsF
     } else {
         if (cursor.first != 0 && note.empty())
             note = "the events file is not the one sent before; it is sent from its start";
+        // Kept at once (nothing sent yet): a batch sent again after no
+        // answer must carry the same ids, so the tag may not change.
         cursor = Cursor{newTag(), currentFirst, 0};
+        Batch start;
+        start.after = cursor;
+        std::string error;
+        if (!commit(folder, start, error)) note = error;
     }
     take(current, cursor, out);
     return out.lines > 0 || out.skipped > 0;

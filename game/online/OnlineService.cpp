@@ -194,7 +194,7 @@ qv::HttpRequest OnlineService::request(const std::string& method, const std::str
     qv::HttpRequest r;
     r.method = method;
     r.url = server_ + path;
-    r.timeoutSeconds = kCallSeconds;
+    r.timeoutSeconds = callSeconds_;
     r.headers.emplace_back("Accept", "application/json");
     return r;
 }
@@ -414,7 +414,10 @@ void OnlineService::newBest(int stage) {
         world_->log().warning("online: the new best's run is not at hand; it is not sent");
         return;
     }
-    const std::string bytes = recorder->run().serialize();
+    queueRun(stage, recorder->run().serialize());
+}
+
+void OnlineService::queueRun(int stage, const std::string& bytes) {
     if (bytes.size() > RunOutbox::kMaxRunBytes) {
         world_->log().warningf("online: the run has {} bytes, more than the server takes; it is "
                                "not sent",
@@ -488,7 +491,7 @@ void OnlineService::sendRuns() {
     withAuth(r);
     r.contentType = "application/octet-stream";
     r.body = run.bytes;
-    r.timeoutSeconds = kRunSeconds;
+    r.timeoutSeconds = runSeconds_;
     if (!run.name.empty()) run.bytes.clear(); // read again if it must be sent again
     send(r, [this, run](const qv::HttpAnswer& a) {
         runSending_ = false;
@@ -632,6 +635,7 @@ void OnlineService::sendEvents() {
         }
         if (!o.ok && o.retryLater) {
             double wait = eventsRetry_.failed(now(), o.retryAfterSeconds);
+            eventsDue_ = 0; // the back-off says when
             world_->log().warningf("online: {} event(s) not sent ({}); trying again in {:.0f} s",
                                    batch.lines, o.detail, wait);
             return;

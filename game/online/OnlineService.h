@@ -86,8 +86,11 @@ public:
     // The clear view comes up with a best the game is about to keep: the
     // world line says "checking…" (or "offline: sent later") from now on.
     void expectBest(int stage);
-    // The game kept a new best of `stage`: its run goes to the outbox and out.
+    // The game kept a new best of `stage`: its run (the run recorder's last)
+    // goes to the outbox and out.
     void newBest(int stage);
+    // A run's replay bytes into the outbox and out (newBest's second half).
+    void queueRun(int stage, const std::string& bytes);
     // The server's answer for the last run of the stage sent from here.
     std::optional<WorldReplies::RunResult> lastResult(int stage) const;
     // "WORLD #12 / 340", "checking…", "offline: sent later", "not ranked", or "".
@@ -99,8 +102,12 @@ public:
     void frameStep(float dt) override;
     // Runs the schedule now (tests: after moving the wall clock).
     void tick();
-    // Tests: the wall clock the retries are timed by (seconds).
+    // Tests: the wall clock the retries are timed by (seconds), and shorter time-outs.
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    void setTimeouts(double call, double run) {
+        callSeconds_ = call;
+        runSeconds_ = run;
+    }
 
 private:
     enum class Line { None, Checking, Offline, Done, Refused };
@@ -135,6 +142,8 @@ private:
     qv::World* world_;
     qv::HttpClient* http_;
     std::function<double()> clock_;
+    double callSeconds_ = kCallSeconds;
+    double runSeconds_ = kRunSeconds;
     std::string server_;
     std::string wantedName_;
     bool active_ = false;
