@@ -1,0 +1,142 @@
+// The game's own online side against the real server: the game binary,
+// headless with --server, makes its player, clears stage 1 and reads its world
+// rank; a second player ranks beside it; a clear made with the server out of
+// reach waits in the outbox and goes at the next start; the clears' app events
+// reach the server's statistics.
+#include "ServerTestSupport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using nlohmann::json;
+using namespace server_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A flick of the runner `delay` seconds into play, then the clear.
+std::string clearScript(double delay, const std::string& waitFor) {
+    return fmt::format("0 wait-log play starts\n"
+                       "{} drag 0.5 0.7 0.3 0.5 0.1\n"
+                       "0 wait-log {}\n"
+                       "0.2 quit\n",
+                       delay, waitFor);
+}
+
+struct GameRun {
+    int exitCode = -1;
+    std::string log;
+};
+
+// The game binary, headless, with `args`, driven by `script`; its log.
+GameRun play(const fs::path& folder, const std::string& name, const std::string& args,
+             const std::string& script) {
+    const fs::path scriptFile = folder / (name + ".txt");
+    const fs::path logFile = folder / (name + ".log");
+    std::ofstream(scriptFile) << script;
+    // Long enough in game time for the server's answer to come in wall time
+    // (a headless frame takes far less than its 1/60 s).
+    std::string command =
+        fmt::format("'{}' --headless --trace --max-seconds 3000 --script '{}' --log '{}' {} "
+                    "2>/dev/null",
+                    QV_GAME_BINARY, scriptFile.string(), logFile.string(), args);
+    GameRun r;
+    int status = std::system(command.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.log = readFile(logFile);
+    return r;
+}
+
+bool has(const std::string& log, const std::string& text) {
+    return log.find(text) != std::string::npos;
+}
+
+std::size_t filesIn(const fs::path& p) {
+    if (!fs::exists(p)) return 0;
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(p), {}));
+}
+
+TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
+    TempFolder folder;
+    ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "1",
+                          "--answer-wait", "600", "--verify-seconds", "600"});
+    ASSERT_TRUE(server.started());
+    const std::string url = fmt::format("http://127.0.0.1:{}", server.port());
+    const fs::path a = folder.path() / "a", b = folder.path() / "b", c = folder.path() / "c";
+
+    // A first start makes the player; its clear is the first in the world.
+    GameRun first = play(folder.path(), "a",
+                         fmt::format("--stage 1 --data-dir '{}' --server {} "
+                                     "--name 'Night Owl'",
+                                     a.string(), url),
+                         clearScript(0.5, "online: WORLD #"));
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_TRUE(has(first.log, "online: new player")) << first.log;
+    EXPECT_TRUE(has(first.log, "online: WORLD #1 / 1 on stage 1")) << first.log;
+    EXPECT_EQ(filesIn(a / "online/outbox"), 0u);
+    // The token is in the player's file alone, which only the user may read.
+    fs::path playerFile;
+    for (const auto& e : fs::directory_iterator(a / "online"))
+        if (e.path().filename().string().rfind("player-", 0) == 0) playerFile = e.path();
+    ASSERT_FALSE(playerFile.empty());
+    json player = json::parse(readFile(playerFile));
+    const std::string token = player["token"];
+    EXPECT_EQ(player["name"], "Night Owl");
+    EXPECT_FALSE(has(first.log, token.substr(token.find('.') + 1, 12)));
+    struct stat st {};
+    ASSERT_EQ(::stat(playerFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A second player, flicking later, ranks among two.
+    GameRun second = play(folder.path(), "b",
+                          fmt::format("--stage 1 --data-dir '{}' --server {}", b.string(), url),
+                          clearScript(0.8, "online: WORLD #"));
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_TRUE(has(second.log, " / 2 on stage 1")) << second.log;
+    auto client = server.client();
+    auto top = client->Get("/v1/stages/1/top");
+    ASSERT_TRUE(top);
+    json list = json::parse(top->body);
+    ASSERT_EQ(list["runs"].size(), 2u) << top->body;
+
+    // Out of reach: the clear waits in the outbox, and the clear view says so.
+    int deadPort;
+    {
+        TempFolder spare;
+        ServerProcess gone({"--state", (spare.path() / "state").string(), "--workers", "0"});
+        deadPort = gone.port();
+        gone.stop();
+    }
+    GameRun offline = play(
+        folder.path(), "c1",
+        fmt::format("--stage 1 --data-dir '{}' --server http://127.0.0.1:{}", c.string(), deadPort),
+        clearScript(1.1, "run of stage 1 in the outbox"));
+    ASSERT_EQ(offline.exitCode, 0) << offline.log;
+    EXPECT_TRUE(has(offline.log, "no player made")) << offline.log;
+    EXPECT_EQ(filesIn(c / "online/outbox"), 1u);
+    // The next start, with the server there, sends it without being asked
+    // (staying on the title: a run of its own would be a best of its own).
+    GameRun back =
+        play(folder.path(), "c2", fmt::format("--data-dir '{}' --server {}", c.string(), url),
+             "0 wait-log online: WORLD #\n0.2 quit\n");
+    ASSERT_EQ(back.exitCode, 0) << back.log;
+    EXPECT_TRUE(has(back.log, " / 3 on stage 1")) << back.log;
+    EXPECT_EQ(filesIn(c / "online/outbox"), 0u);
+
+    // The clears' app events reached the server: the statistics count them.
+    auto stats = client->Get("/v1/stats?days=2");
+    ASSERT_TRUE(stats);
+    json s = json::parse(stats->body);
+    int clears = 0;
+    for (const auto& row : s["clears"])
+        if (row["stage"] == 1) clears += row["clears"].get<int>();
+    EXPECT_GE(clears, 2) << stats->body;
+}
+
+} // namespace
