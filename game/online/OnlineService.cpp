@@ -244,7 +244,7 @@ void OnlineService::tick() {
         if (!signingUp_ && !signUpRetry_.waiting(t)) signUp();
         return;
     }
-    if (!runSending_ && !runRetry_.waiting(t) && runsWaiting() > 0) sendRuns();
+    if (!runSending_ && runsToSend_ && !runRetry_.waiting(t)) sendRuns();
     if (!eventsSending_ && !eventsRetry_.waiting(t) && t >= eventsDue_) sendEvents();
 }
 
@@ -441,6 +441,7 @@ void OnlineService::queueRun(int stage, const std::string& bytes) {
         world_->log().infof("online: run of stage {} in the outbox as {}", stage, run.name);
     }
     expectBest(stage);
+    runsToSend_ = true;
     runRetry_.hurry();
     eventsDue_ = 0;
     if (identity_) sendRuns();
@@ -484,6 +485,7 @@ void OnlineService::sendRuns() {
     Run run;
     if (!nextRun(run)) {
         runsKept_ = false;
+        runsToSend_ = false; // until the next run comes in
         return;
     }
     runSending_ = true;

@@ -157,6 +157,8 @@ private:
 
     std::vector<Run> memoryRuns_;
     bool runSending_ = false;
+    // The outbox may hold runs: looked at again (listing the folder) only then.
+    bool runsToSend_ = true;
     bool runsKept_ = false; // the last try failed: what waits is "sent later"
     RetryDelay runRetry_;
     std::map<int, Line> lines_;
