@@ -23,6 +23,9 @@ inline constexpr const char kLineApplicationPaused[] = "application paused";
 inline constexpr const char kLineApplicationResumed[] = "application resumed";
 // info, once a window is up: "window: <W>x<H> pixels, <renderer>, vsync <on|off>" (tests/web).
 inline constexpr const char kLineWindow[] = "window";
+// trace, in a browser, the canvas given fewer or more pixels: "render scale: <s> pixels per CSS
+// pixel, <w>x<h> of <W>x<H> (frames late|frames on time, display <n> Hz)" (tests/web).
+inline constexpr const char kLineRenderScale[] = "render scale";
 // info, a screen capture written: "screen capture: <path>" (tests/web).
 inline constexpr const char kLineScreenCapture[] = "screen capture";
 // warning in a browser whose storage cannot be mounted (tests/web).

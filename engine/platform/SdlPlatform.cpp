@@ -12,12 +12,15 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 namespace {
@@ -345,8 +348,32 @@ void SdlPlatform::updateSize() {
     SDL_GL_GetDrawableSize(impl_->window, &dw, &dh);
     drawW_ = std::max(1, dw);
     drawH_ = std::max(1, dh);
+    windowW_ = pw;
+    windowH_ = ph;
+#ifdef __EMSCRIPTEN__
+    // A new pixel ratio (the page zoomed, the window on another screen) starts
+    // the governor over from the sharpest picture.
+    const double ratio = pw > 0 ? static_cast<double>(drawW_) / pw : 1.0;
+    if (!governor_ || std::abs(std::max(1.0, ratio) - governor_->topScale()) > 1e-3)
+        governor_ = std::make_unique<ResolutionGovernor>(ratio);
+#endif
     events_->setWindowSize(pw, ph, drawW_, drawH_);
     world_->input().setScreenSize(drawW_, drawH_);
+    applyBackingScale();
+}
+
+// The canvas gets the governor's pixels per CSS pixel (SDL gave it the
+// device's whole ratio when the window was made or resized); the game's
+// screen keeps the drawable's size either way.
+void SdlPlatform::applyBackingScale() {
+    backW_ = drawW_;
+    backH_ = drawH_;
+#ifdef __EMSCRIPTEN__
+    if (!governor_ || governor_->scale() >= governor_->topScale()) return;
+    const double s = governor_->scale();
+    backW_ = std::clamp(static_cast<int>(windowW_ * s), std::max(1, windowW_), drawW_);
+    backH_ = std::clamp(static_cast<int>(windowH_ * s), std::max(1, windowH_), drawH_);
+#endif
 }
 
 bool SdlPlatform::runFrame() {
@@ -400,6 +427,13 @@ bool SdlPlatform::runFrame() {
     const double dt = static_cast<double>(now - lastCounter_) /
                       static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
+    if (governor_ && governor_->frame(dt * 1000.0)) {
+        applyBackingScale();
+        world_->log().tracef("{}: {:.2f} pixels per CSS pixel, {}x{} of {}x{} ({}, display "
+                             "{:.0f} Hz)",
+                             kLineRenderScale, governor_->scale(), backW_, backH_, drawW_, drawH_,
+                             governor_->stepReason(), governor_->displayRate());
+    }
     t = SDL_GetPerformanceCounter();
     if (frameDriver_)
         frameDriver_(static_cast<float>(dt));
@@ -425,7 +459,15 @@ bool SdlPlatform::runFrame() {
 
     t = SDL_GetPerformanceCounter();
     DriverAllocationScope drivers;
-    renderer_->beginFrame(drawW_, drawH_);
+#ifdef __EMSCRIPTEN__
+    {
+        int cw = 0, ch = 0;
+        emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+        if (cw != backW_ || ch != backH_)
+            emscripten_set_canvas_element_size("#canvas", backW_, backH_);
+    }
+#endif
+    renderer_->beginFrame(backW_, backH_, drawW_, drawH_);
     renderer_->drawScene(impl_->frame);
     renderer_->drawOverlay(impl_->overlay);
     timing_.draw = msSince(t);

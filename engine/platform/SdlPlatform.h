@@ -8,6 +8,7 @@
 // time since the last frame, draw the 3D frame and the UI, answer screen
 // capture requests, present (vsync).
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/ResolutionGovernor.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
 
@@ -59,6 +60,10 @@ public:
 
     int drawableWidth() const { return drawW_; }
     int drawableHeight() const { return drawH_; }
+    // The pixels the picture is drawn in: the drawable's, or fewer in a
+    // browser whose frames run late (see ResolutionGovernor).
+    int backingWidth() const { return backW_; }
+    int backingHeight() const { return backH_; }
     Renderer& renderer() { return *renderer_; }
     const std::string& rendererDescription() const { return rendererInfo_; }
 
@@ -78,6 +83,7 @@ public:
 private:
     SdlPlatform();
     void updateSize();
+    void applyBackingScale();
     void traceDrawn(uint64_t frameStart);
 
     std::unique_ptr<Impl> impl_;
@@ -88,6 +94,10 @@ private:
     WindowOptions options_;
     FramePacer pacer_{60};
     int drawW_ = 0, drawH_ = 0;
+    int windowW_ = 0, windowH_ = 0; // in the window's own units (CSS pixels in a browser)
+    int backW_ = 0, backH_ = 0;
+    // In a browser, the canvas' pixels per CSS pixel; none on the desktop.
+    std::unique_ptr<ResolutionGovernor> governor_;
     bool quit_ = false;
     bool vsyncOn_ = false;
     bool hasDisplay_ = true;   // false on the offscreen and dummy drivers

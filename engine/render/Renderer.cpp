@@ -230,6 +230,7 @@ struct Renderer::Impl {
     Api api = Api::DesktopGL33;
     Stats stats;
     int width = 1, height = 1;
+    int layoutWidth = 1, layoutHeight = 1; // the 2D pass's screen
     std::function<void(const std::string&)> warningSink;
     void warn(const std::string& text) {
         if (warningSink) {
@@ -730,12 +731,14 @@ std::unique_ptr<Renderer> Renderer::create(ProcLoader loader, Api api, std::stri
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
-void Renderer::beginFrame(int width, int height) {
+void Renderer::beginFrame(int width, int height, int layoutWidth, int layoutHeight) {
     Impl& r = *impl_;
     r.collectGarbage();
     r.stats = Stats{};
     r.width = std::max(1, width);
     r.height = std::max(1, height);
+    r.layoutWidth = layoutWidth > 0 ? layoutWidth : r.width;
+    r.layoutHeight = layoutHeight > 0 ? layoutHeight : r.height;
     r.gl.Viewport(0, 0, r.width, r.height);
     r.gl.DepthMask(GL_TRUE);
     r.gl.ClearColor(0, 0, 0, 1);
@@ -913,7 +916,8 @@ void Renderer::drawOverlay(const DrawList2D& list) {
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.UseProgram(r.overlayProgram);
     r.activeMesh = nullptr;
-    gl.Uniform2f(r.ou.screen, static_cast<float>(r.width), static_cast<float>(r.height));
+    gl.Uniform2f(r.ou.screen, static_cast<float>(r.layoutWidth),
+                 static_cast<float>(r.layoutHeight));
     gl.Uniform1i(r.ou.texture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindVertexArray(r.overlayStream.vao);

@@ -34,7 +34,10 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Starts a frame on the window's framebuffer of `width` x `height` pixels.
-    void beginFrame(int width, int height);
+    // The 2D pass is laid out on a screen of `layoutWidth` x `layoutHeight`
+    // (0: the framebuffer's own size), which the framebuffer shows scaled:
+    // a canvas given fewer pixels than the screen the game lays out.
+    void beginFrame(int width, int height, int layoutWidth = 0, int layoutHeight = 0);
     // Sky, then opaque meshes and lines, then blended meshes and lines.
     void drawScene(const RenderFrame& frame);
     // The 2D pass: drawn in list order over whatever is there.

@@ -207,7 +207,7 @@ void MainCtrl::goalStage() {
 }
 
 void MainCtrl::loadEnd() {
-    world().log().info("ローディング終了のメッセージバスをUIに送信");
+    world().log().info(kLineLoadEndSent);
     world().bus().send<LoadEnd>();
 }
 

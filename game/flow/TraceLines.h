@@ -8,6 +8,9 @@
 // trace, the cables have settled and the runner runs: "play starts: cables settled, summed part
 // speed <s>" (tests/web, scripts/window-figures.sh, the tests' "wait-log play starts").
 inline constexpr const char kLinePlayStarts[] = "play starts";
+// info, the same moment without tracing: the loading ends and the UI is told (tests/web times a
+// stage's loading by it as a player, untraced, meets it).
+inline constexpr const char kLineLoadEndSent[] = "ローディング終了のメッセージバスをUIに送信";
 // trace, a flick taken: "jump from slot <a> to slot <b>: distance ..." (tests/web).
 inline constexpr const char kLineJump[] = "jump from slot";
 // trace, a jump ended on a cable: "landed on slot <k> at distance <d>" (tests/web).

@@ -1,6 +1,7 @@
 #include "game/ui/SoundCues.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/MainCtrl.h"
@@ -39,6 +40,13 @@ void SoundCues::update() {
         std::uint64_t clicks = ui->pointerClicks();
         if (clicks != clicksHeard_) play(Tap);
         clicksHeard_ = clicks;
+    }
+    // Only where there is sound to hear: a headless run makes a loop when it
+    // needs one, as before.
+    qv::AudioSystem* audio = world().findSystem<qv::AudioSystem>();
+    if (prepareMusic && !musicPrepared_ && audio && audio->hasDevice()) {
+        MainCtrl* main = MainCtrl::Instance(world());
+        if (main && main->isTitle) musicPrepared_ = prepareMusic();
     }
     qv::AudioSource* music = musicSource.get();
     if (!music) return;

@@ -41,6 +41,10 @@ public:
     std::function<std::shared_ptr<const qv::AudioClip>(int k)> stageMusic;
     // The effects' source, which the music ducks under.
     qv::Ref<qv::AudioSource> effectSource;
+    // Makes a piece of the loops not made yet; true once all are. Called once
+    // a frame on the title and the menus while a sound device is open, so
+    // that a stage's loop is ready before the stage starts.
+    std::function<bool()> prepareMusic;
 
     void start() override;
     // Follows the clicks, the screen (which loop) and the sound switch.
@@ -53,4 +57,5 @@ public:
 private:
     bool soundOn() const;
     std::uint64_t clicksHeard_ = 0;
+    bool musicPrepared_ = false;
 };

@@ -6,6 +6,7 @@
 //   --port   where the test server listens (default 8091)
 //   --shots  write web-play.png and web-stage-select.png there
 //   --only   the groups to run, by function name, comma-separated
+//   --runs   how many times slowPhone plays each CPU rate (default 1; figures min / median)
 // Exit code 0 when every check passes. Figures (fps, START to play, the first visit on a
 // slow link, frames with the CPU slowed 4x and 6x) are printed, not checked.
 'use strict';
@@ -424,63 +425,146 @@ async function firstVisit(browser, server, report) {
 }
 
 // A slow phone: the page's main thread slowed 4x and 6x (CDP CPU throttling; a
-// mid-range phone's core against this machine's) at a phone's pixel ratio.
-// Printed for each: START to play, the frames while the stage loads, and in
-// play the frame rate and the game's own work per frame (its frame callback).
+// mid-range phone's core against this machine's) at a phone's pixel ratio, as a
+// player meets it: no tracing (a traced stage load writes thousands of lines to
+// the console). Printed for each: START to play, the frames while the stage
+// loads, and in play the frame rate, the game's own work per frame (its frame
+// callback) and the canvas' pixels per CSS pixel at the end. `--runs N` plays
+// each N times and prints the min / median of each figure.
+const RUNS = Number(arg('--runs', '1'));
+const LOAD_END_SENT = 'ローディング終了のメッセージバスをUIに送信'; // game/flow/TraceLines.h
+async function slowPhoneRun(browser, server, rate) {
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 2.625 });
+  await context.addInitScript((endLine) => {
+    // Every frame callback's own time, and the frames' start times.
+    window.qvFrames = { starts: [], work: [] };
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => raf((t) => {
+      const t0 = performance.now();
+      window.qvFrames.starts.push(t0);
+      cb(t);
+      window.qvFrames.work.push(performance.now() - t0);
+    });
+    window.qvMarks = { touch: 0, play: 0 };
+    document.addEventListener('touchstart', () => { window.qvMarks.touch = performance.now(); }, true);
+    const log = console.log;
+    console.log = function (...a) {
+      if (!window.qvMarks.play && window.qvMarks.touch && String(a[0]).includes(endLine)) window.qvMarks.play = performance.now();
+      return log.apply(this, a);
+    };
+  }, LOAD_END_SENT);
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  const finger = await Finger.on(page);
+  const cdp = await context.newCDPSession(page);
+  try {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    await page.goto(server.url);
+    await log.waitFor(/window: \d+x\d+ pixels/, 60000);
+    // The title is up and still once twenty frames in a row came quickly.
+    await page.waitForFunction(() => {
+      const s = window.qvFrames.starts;
+      if (s.length < 21) return false;
+      for (let i = s.length - 20; i < s.length; i++) if (s[i] - s[i - 1] > 100) return false;
+      return true;
+    }, null, { timeout: 60000, polling: 100 });
+    await sleep(1500);
+    const tapAt = Date.now();
+    await finger.tap(...START);
+    await log.waitFor(new RegExp(LOAD_END_SENT), 60000, tapAt);
+    await sleep(1500);
+    const playFrom = await page.evaluate(() => window.qvFrames.starts.length);
+    await sleep(3000);
+    const f = await page.evaluate(() => ({ ...window.qvFrames, marks: window.qvMarks, canvas: document.getElementById('canvas').width }));
+    const loading = [];
+    for (let i = 1; i < f.starts.length; i++) {
+      if (f.starts[i] > f.marks.touch && f.starts[i] <= f.marks.play) loading.push(f.starts[i] - f.starts[i - 1]);
+    }
+    const play = f.starts.slice(playFrom);
+    return {
+      startToPlay: (f.marks.play - f.marks.touch) / 1000,
+      loadFps: loading.length ? (loading.length * 1000) / loading.reduce((a, b) => a + b, 0) : 0,
+      longest: Math.max(0, ...loading),
+      over50: loading.filter((d) => d > 50).length,
+      frames: loading.length,
+      playFps: play.length > 1 ? ((play.length - 1) * 1000) / (play[play.length - 1] - play[0]) : 0,
+      work: median(f.work.slice(playFrom)),
+      scale: f.canvas / PHONE.viewport.width,
+    };
+  } finally {
+    await context.close();
+  }
+}
+
+function median(a) {
+  const b = [...a].sort((x, y) => x - y);
+  return b.length ? b[Math.floor(b.length / 2)] : 0;
+}
+
 async function slowPhone(browser, server, report) {
   for (const rate of [1, 4, 6]) {
-    const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 2.625 });
-    await context.addInitScript(() => {
-      // Every frame callback's own time, and the frames' start times.
-      window.qvFrames = { starts: [], work: [] };
-      const raf = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (cb) => raf((t) => {
-        const t0 = performance.now();
-        window.qvFrames.starts.push(t0);
-        cb(t);
-        window.qvFrames.work.push(performance.now() - t0);
-      });
-      window.qvMarks = { touch: 0, play: 0, ingame: 0 };
-      document.addEventListener('touchstart', () => { window.qvMarks.touch = performance.now(); }, true);
-      const log = console.log;
-      console.log = function (...a) {
-        const text = String(a[0]);
-        if (!window.qvMarks.play && window.qvMarks.touch && /play starts/.test(text)) window.qvMarks.play = performance.now();
-        return log.apply(this, a);
-      };
-    });
-    const page = await context.newPage();
-    const log = new PageLog(page);
-    const finger = await Finger.on(page);
-    const cdp = await context.newCDPSession(page);
-    try {
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-      await page.goto(server.url + '?trace=1');
-      await titleUp(log);
-      await sleep(500);
-      const tapAt = Date.now();
-      await finger.tap(...START);
-      await log.waitFor(/play starts/, 60000, tapAt);
-      await log.waitFor(/view entered MainGame/, 20000, tapAt);
-      await sleep(1000);
-      const playFrom = await page.evaluate(() => window.qvFrames.starts.length);
-      await sleep(3000);
-      const f = await page.evaluate(() => ({ ...window.qvFrames, marks: window.qvMarks }));
-      const median = (a) => { const b = [...a].sort((x, y) => x - y); return b.length ? b[Math.floor(b.length / 2)] : 0; };
-      const loading = [];
-      for (let i = 1; i < f.starts.length; i++) {
-        if (f.starts[i] > f.marks.touch && f.starts[i] <= f.marks.play) loading.push(f.starts[i] - f.starts[i - 1]);
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) {
+      try {
+        runs.push(await slowPhoneRun(browser, server, rate));
+      } catch (e) {
+        report.figure(`CPU ${rate}x, pixel ratio 2.625`, `not measured: ${e.message}`);
       }
-      const play = f.starts.slice(playFrom);
-      const playFps = play.length > 1 ? ((play.length - 1) * 1000) / (play[play.length - 1] - play[0]) : 0;
-      const loadFps = loading.length ? (loading.length * 1000) / loading.reduce((a, b) => a + b, 0) : 0;
-      report.figure(`CPU ${rate}x, pixel ratio 2.625`,
-        `START to play ${((f.marks.play - f.marks.touch) / 1000).toFixed(2)} s; loading ${loadFps.toFixed(1)} fps, longest frame ` +
-        `${Math.max(0, ...loading).toFixed(0)} ms, ${loading.filter((d) => d > 50).length} of ${loading.length} frames over 50 ms; ` +
-        `play ${playFps.toFixed(1)} fps, game's own work ${median(f.work.slice(playFrom)).toFixed(1)} ms a frame (median)`);
-    } catch (e) {
-      report.figure(`CPU ${rate}x, pixel ratio 2.625`, `not measured: ${e.message}`);
     }
+    if (!runs.length) continue;
+    // One run: its figure; more: min / median of each.
+    const fig = (key, digits) => {
+      const v = runs.map((r) => r[key]);
+      return runs.length === 1 ? v[0].toFixed(digits) : `${Math.min(...v).toFixed(digits)} / ${median(v).toFixed(digits)}`;
+    };
+    report.figure(`CPU ${rate}x, pixel ratio 2.625${runs.length > 1 ? `, min / median of ${runs.length}` : ''}`,
+      `START to play ${fig('startToPlay', 2)} s; loading ${fig('loadFps', 1)} fps, longest frame ` +
+      `${fig('longest', 0)} ms, ${fig('over50', 0)} of ${fig('frames', 0)} frames over 50 ms; ` +
+      `play ${fig('playFps', 1)} fps, game's own work ${fig('work', 1)} ms a frame (median), ` +
+      `${fig('scale', 2)} canvas pixels per CSS pixel`);
+  }
+}
+
+// The resolution governor at a 2.625 pixel ratio: with the CPU slowed 4x in
+// play the frames run late and the canvas steps down (never below one pixel per
+// CSS pixel) while the game's screen keeps its size; back at full speed, where
+// the frames then come on time, it steps up again.
+async function renderScale(browser, server, report) {
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 2.625 });
+  const page = await context.newPage();
+  const log = new PageLog(page);
+  const cdp = await context.newCDPSession(page);
+  const canvas = () => page.evaluate(() => document.getElementById('canvas').width);
+  try {
+    await page.goto(server.url + '?stage=1&seed=5&trace=1');
+    await log.waitFor(/view entered MainGame/, 40000);
+    const full = Math.floor(412 * 2.625);
+    const slowAt = Date.now();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    const down = await log.waitFor(/render scale: .*frames late/, 15000, slowAt).catch(() => null);
+    await sleep(6000); // a step a second while the frames stay late
+    const slowWidth = await canvas();
+    const windowLine = log.find(/window: \d+x\d+ pixels/);
+    const steps = log.all(/render scale: /, slowAt).map((l) => Number(/render scale: ([\d.]+)/.exec(l.text)[1]));
+    report.check('CPU 4x: the frames run late and the canvas steps down, not below 1 pixel per CSS pixel',
+      !!down && slowWidth < full && slowWidth >= 412 && steps.every((s) => s >= 1) && !!windowLine && windowLine.text.includes(`${full}x`),
+      `${steps.map((s) => s.toFixed(2)).join(' -> ') || 'no step'}; canvas ${slowWidth} of ${full} pixels wide`);
+    const fastAt = Date.now();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await sleep(1200);
+    const fps = await page.evaluate(framesPerSecond, 1500);
+    const up = await log.waitFor(/render scale: .*frames on time/, 30000, fastAt).catch(() => null);
+    const fastWidth = await canvas();
+    for (const l of log.all(/render scale: /, slowAt)) console.log(`  ${l.text}`);
+    if (fps >= 57) { // the governor takes 90 % of the display's rate as on time
+      report.check('CPU back to 1x, frames on time: the canvas steps back up', !!up && fastWidth > slowWidth,
+        `${fps.toFixed(0)} fps at ${slowWidth} pixels wide; ${up ? up.text.replace(/^.*trace: /, '') : 'no step up'}`);
+    } else {
+      console.log(`(frames still late at 1x, ${fps.toFixed(0)} fps at ${slowWidth} pixels wide: the step up is not checked)`);
+    }
+    const errors = log.errors();
+    report.check('no script errors while the canvas changes size', errors.length === 0, errors.map((e) => e.text).join(' | '));
+  } finally {
     await context.close();
   }
 }
@@ -562,7 +646,7 @@ async function pixelRatio(browser, server, report) {
   const browser = await launch();
   console.log(`chromium ${browser.version()}, site ${site}`);
   const only = arg('--only', '');
-  const groups = [refusedOptions, storageFailure, pixelRatio, firstVisit, desktopAndHiddenTab, realHides, safeAreaAndSideways, slowPhone, playAndKeepRecord]
+  const groups = [refusedOptions, storageFailure, pixelRatio, firstVisit, desktopAndHiddenTab, realHides, safeAreaAndSideways, slowPhone, renderScale, playAndKeepRecord]
     .filter((g) => !only || only.split(',').includes(g.name));
   for (const group of groups) {
     const server = await serve(site, port);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,97 +68,150 @@ float noteHz(float root, int semitones) {
     return root * std::pow(2.0f, static_cast<float>(semitones) / 12.0f);
 }
 
-// Adds a note into the loop, wrapping round its end, so the loop joins.
-class Loop {
-public:
-    explicit Loop(size_t samples) : s_(samples, 0.0f) {}
-
-    // shape: 0 sine, 1 soft triangle-like (odd harmonics); attack and hold in
-    // seconds, then an exponential tail of `tail` seconds' time constant.
-    void note(float at, float hz, float level, int shape, float attack, float hold, float tail) {
-        const size_t n = s_.size();
-        const size_t start = static_cast<size_t>(at * kRate);
-        const float length = attack + hold + tail * 5.0f;
-        const size_t count = std::min(static_cast<size_t>(length * kRate), n);
-        float phase = 0.0f;
-        for (size_t i = 0; i < count; ++i) {
-            const float t = static_cast<float>(i) / kRate;
-            float env = t < attack
-                            ? t / attack
-                            : (t < attack + hold ? 1.0f : std::exp(-(t - attack - hold) / tail));
-            phase += hz / kRate;
-            if (phase > 1.0f) phase -= 1.0f;
-            float v = std::sin(kTwoPi * phase);
-            if (shape == 1) v = 0.8f * v + 0.2f * std::sin(3.0f * kTwoPi * phase);
-            s_[(start + i) % n] += v * env * level;
-        }
-    }
-    // A tick of bright noise (a hat).
-    void tick(float at, float level, uint32_t& seed) {
-        const size_t n = s_.size();
-        const size_t start = static_cast<size_t>(at * kRate);
-        const size_t count = static_cast<size_t>(0.04f * kRate);
-        float prev = 0.0f;
-        for (size_t i = 0; i < count; ++i) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            float v = static_cast<float>(seed) / 2147483648.0f - 1.0f;
-            float t = static_cast<float>(i) / kRate;
-            s_[(start + i) % n] += (v - prev) * 0.5f * level * std::exp(-t / 0.008f);
-            prev = v;
-        }
-    }
-    std::vector<float>& samples() { return s_; }
-
-private:
-    std::vector<float> s_;
+// One thing the score puts into a loop: a note (shape 0 sine, 1 soft
+// triangle-like with odd harmonics; attack and hold in seconds, then an
+// exponential tail of `tail` seconds' time constant), or a tick of bright
+// noise (a hat).
+struct Event {
+    bool tick;
+    float at, hz, level;
+    int shape;
+    float attack, hold, tail;
 };
 
-std::shared_ptr<const qv::AudioClip> render(const Song& song) {
+// The events of a song's four bars, in the order they are added.
+std::vector<Event> score(const Song& song) {
+    std::vector<Event> events;
     const float beat = 60.0f / song.bpm;
     const float bar = 4.0f * beat;
-    Loop loop(static_cast<size_t>(4.0f * bar * kRate));
-    uint32_t seed = 0x6d757321u;
     for (int b = 0; b < 4; ++b) {
         const float t0 = static_cast<float>(b) * bar;
         const int* chord = song.chords[b];
         for (int k = 0; k < 3; ++k)
-            loop.note(t0, noteHz(song.rootHz, chord[k]), 0.22f * song.padLevel, 1, 0.35f,
-                      bar - 0.5f, 0.3f);
+            events.push_back({false, t0, noteHz(song.rootHz, chord[k]), 0.22f * song.padLevel, 1,
+                              0.35f, bar - 0.5f, 0.3f});
         if (song.bassOnEveryBeat) {
             for (int q = 0; q < 4; ++q)
-                loop.note(t0 + static_cast<float>(q) * beat, noteHz(song.rootHz, chord[0] - 24),
-                          0.5f * song.bassLevel, 0, 0.004f, 0.02f, 0.16f);
+                events.push_back({false, t0 + static_cast<float>(q) * beat,
+                                  noteHz(song.rootHz, chord[0] - 24), 0.5f * song.bassLevel, 0,
+                                  0.004f, 0.02f, 0.16f});
         } else {
-            loop.note(t0, noteHz(song.rootHz, chord[0] - 24), 0.45f * song.bassLevel, 0, 0.05f,
-                      bar - 0.3f, 0.3f);
+            events.push_back({false, t0, noteHz(song.rootHz, chord[0] - 24), 0.45f * song.bassLevel,
+                              0, 0.05f, bar - 0.3f, 0.3f});
         }
         // Eighths up and down the chord, an octave up.
         static const int order[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int e = 0; e < 8; ++e)
-            loop.note(t0 + static_cast<float>(e) * beat * 0.5f,
-                      noteHz(song.rootHz, chord[order[e]] + 12), 0.2f * song.arpLevel, 0, 0.004f,
-                      0.01f, 0.12f);
+            events.push_back({false, t0 + static_cast<float>(e) * beat * 0.5f,
+                              noteHz(song.rootHz, chord[order[e]] + 12), 0.2f * song.arpLevel, 0,
+                              0.004f, 0.01f, 0.12f});
         if (song.hatLevel > 0.0f)
             for (int q = 0; q < 4; ++q)
-                loop.tick(t0 + (static_cast<float>(q) + 0.5f) * beat, song.hatLevel, seed);
+                events.push_back({true, t0 + (static_cast<float>(q) + 0.5f) * beat, 0,
+                                  song.hatLevel, 0, 0, 0, 0});
     }
-    std::vector<float>& s = loop.samples();
-    qv::Synth::normalise(s, kMusicPeak);
-    return qv::Synth::fromFloats(song.name, s, kRate);
+    return events;
+}
+
+// A song's loop made a piece at a time: the events in order, each from the
+// sample where the last piece stopped, so that any split into pieces adds
+// the same numbers in the same order as making it at once. What rings on
+// past the loop's end wraps round to its start, so the loop joins.
+struct Rendering {
+    const Song* song = nullptr;
+    std::vector<Event> events;
+    std::vector<float> s;
+    size_t event = 0, sample = 0; // where the next piece starts
+    float phase = 0, prev = 0;    // the event's oscillator and noise so far
+    uint32_t seed = 0x6d757321u;  // the hats' noise, through the whole loop
+    std::shared_ptr<const qv::AudioClip> clip;
+
+    explicit Rendering(const Song& score_) : song(&score_), events(score(score_)) {
+        const float bar = 4.0f * 60.0f / song->bpm;
+        s.assign(static_cast<size_t>(4.0f * bar * kRate), 0.0f);
+    }
+
+    size_t length(const Event& e) const {
+        if (e.tick) return static_cast<size_t>(0.04f * kRate);
+        const float seconds = e.attack + e.hold + e.tail * 5.0f;
+        return std::min(static_cast<size_t>(seconds * kRate), s.size());
+    }
+
+    // Adds up to `budget` samples' worth of events; the clip once all are in.
+    void advance(size_t budget) {
+        const size_t n = s.size();
+        while (!clip && budget > 0) {
+            if (event == events.size()) {
+                qv::Synth::normalise(s, kMusicPeak);
+                clip = qv::Synth::fromFloats(song->name, s, kRate);
+                s = {};
+                break;
+            }
+            const Event& e = events[event];
+            const size_t start = static_cast<size_t>(e.at * kRate);
+            const size_t count = length(e);
+            const size_t to = std::min(count, sample + budget);
+            for (size_t i = sample; i < to; ++i) {
+                const float t = static_cast<float>(i) / kRate;
+                if (e.tick) {
+                    seed ^= seed << 13;
+                    seed ^= seed >> 17;
+                    seed ^= seed << 5;
+                    float v = static_cast<float>(seed) / 2147483648.0f - 1.0f;
+                    s[(start + i) % n] += (v - prev) * 0.5f * e.level * std::exp(-t / 0.008f);
+                    prev = v;
+                    continue;
+                }
+                float env = t < e.attack ? t / e.attack
+                                         : (t < e.attack + e.hold
+                                                ? 1.0f
+                                                : std::exp(-(t - e.attack - e.hold) / e.tail));
+                phase += e.hz / kRate;
+                if (phase > 1.0f) phase -= 1.0f;
+                float v = std::sin(kTwoPi * phase);
+                if (e.shape == 1) v = 0.8f * v + 0.2f * std::sin(3.0f * kTwoPi * phase);
+                s[(start + i) % n] += v * env * e.level;
+            }
+            budget -= to - sample;
+            sample = to;
+            if (sample == count) {
+                ++event;
+                sample = 0;
+                phase = prev = 0;
+            }
+        }
+    }
+};
+
+// The menus' loop, then each stage's; each made once for the program's life.
+Rendering& rendering(int which) {
+    static Rendering loops[4] = {Rendering(kMenu), Rendering(kStages[0]), Rendering(kStages[1]),
+                                 Rendering(kStages[2])};
+    return loops[which];
+}
+
+std::shared_ptr<const qv::AudioClip> finished(int which) {
+    Rendering& r = rendering(which);
+    r.advance(SIZE_MAX);
+    return r.clip;
 }
 
 } // namespace
 
 std::shared_ptr<const qv::AudioClip> makeMenuMusic() {
-    static const std::shared_ptr<const qv::AudioClip> clip = render(kMenu);
-    return clip;
+    return finished(0);
 }
 
 std::shared_ptr<const qv::AudioClip> makeStageMusic(int templateIndex) {
-    static std::shared_ptr<const qv::AudioClip> clips[3];
-    const int k = ((templateIndex % 3) + 3) % 3;
-    if (!clips[k]) clips[k] = render(kStages[k]);
-    return clips[k];
+    return finished(1 + ((templateIndex % 3) + 3) % 3);
+}
+
+bool prepareMusic(size_t samples) {
+    for (int which = 0; which < 4; ++which) {
+        Rendering& r = rendering(which);
+        if (r.clip) continue;
+        r.advance(samples);
+        return false;
+    }
+    return true;
 }

@@ -528,5 +528,7 @@ void buildUiScene(qv::World& world) {
         qv::Ref<qv::AudioSource>(&more.createChild("Music").addComponent<qv::AudioSource>());
     cues.menuMusic = makeMenuMusic();
     cues.stageMusic = [](int k) { return makeStageMusic(k); };
+    // Some 40,000 samples of notes a frame: each stage's loop within two seconds of the title.
+    cues.prepareMusic = [] { return prepareMusic(kMusicPiece); };
     cues.effectSource = qv::Ref<qv::AudioSource>(&source);
 }
