@@ -82,16 +82,18 @@ void World::tick(float realDt) {
 
     // 4. fixed steps
     fixedAccumulator_ += time_.deltaTime;
-    for (int steps = 0; fixedAccumulator_ + 1e-9 >= Time::kFixedDelta; ++steps) {
+    int steps = 0;
+    for (; fixedAccumulator_ + 1e-9 >= Time::kFixedDelta; ++steps) {
         if (steps == maxFixedSteps_) {
             fixedAccumulator_ = 0.0;
             break;
         }
         fixedAccumulator_ -= Time::kFixedDelta;
-        for (WorldSystem* s : systemsNow())
-            s->fixedStep(Time::kFixedDelta);
     }
     if (fixedAccumulator_ < 0.0) fixedAccumulator_ = 0.0;
+    for (int i = 0; i < steps; ++i)
+        for (WorldSystem* s : systemsNow())
+            s->fixedStepOfFrame(Time::kFixedDelta, i + 1 == steps);
 
     // 5. update(); components made during this step wait for their start()
     runFrameStep<false>();

@@ -14,6 +14,9 @@ public:
     virtual ~WorldSystem() = default;
     // One fixed step of scaled time (frame step 4).
     virtual void fixedStep(float /*dt*/) {}
+    // A fixed step as the frame runs them: `last` for the frame's last one.
+    // What only the frame's end needs may wait for that one.
+    virtual void fixedStepOfFrame(float dt, bool /*last*/) { fixedStep(dt); }
     // After the waiting routines, with the frame's scaled delta (frame step 6).
     virtual void frameStep(float /*dt*/) {}
     // Lower runs first among systems in the same step.

@@ -125,7 +125,7 @@ void PhysicsWorld::Impl::clearForces() {
     forceBodies.clear();
 }
 
-void PhysicsWorld::Impl::writeBack() {
+void PhysicsWorld::Impl::writeBack(bool poses) {
     for (PhysicsBody* b : moveTargets) {
         if (b->dead || !b->inWorld) continue;
         const btTransform& t = b->motion.pose;
@@ -137,6 +137,7 @@ void PhysicsWorld::Impl::writeBack() {
     for (PhysicsBody* b : simulated) {
         if (!b->addedDynamic) continue;
         if (b->rb) capSpin(*b);
+        if (!poses) continue;
         const btTransform& t = b->body->getWorldTransform();
         Vec3 pos = fromBt(t.getOrigin());
         Quat rot = glm::normalize(fromBt(t.getRotation()));
@@ -148,7 +149,7 @@ void PhysicsWorld::Impl::writeBack() {
     }
 }
 
-void PhysicsWorld::Impl::step(float dt) {
+void PhysicsWorld::Impl::step(float dt, bool writePoses) {
     reconcile();
     takeTransforms();
     applyImpulses();
@@ -181,7 +182,7 @@ void PhysicsWorld::Impl::step(float dt) {
         });
     }
     clearForces();
-    writeBack();
+    writeBack(writePoses);
     // Records let go of since the last step are no longer in any list.
     deadBodies.clear();
     deadJoints.clear();

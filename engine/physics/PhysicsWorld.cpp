@@ -114,7 +114,11 @@ uint64_t PhysicsWorld::stepCount() const {
 }
 
 void PhysicsWorld::fixedStep(float dt) {
-    impl_->step(dt);
+    impl_->step(dt, true);
+}
+
+void PhysicsWorld::fixedStepOfFrame(float dt, bool last) {
+    impl_->step(dt, last);
 }
 
 } // namespace qv

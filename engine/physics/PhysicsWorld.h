@@ -82,6 +82,10 @@ public:
     int laneCount() const; // lanes simulated in the last step
 
     void fixedStep(float dt) override;
+    // Within a frame the bodies' poses reach their transforms after the last
+    // step only: nothing reads them in between, and the simulation keeps its
+    // own poses, so the frame ends with the same transforms.
+    void fixedStepOfFrame(float dt, bool last) override;
     int order() const override { return -100; }
     // Checks every record's place, flags, dirty-list membership and Bullet
     // world against the lists they index (debug and sanitizer builds).

@@ -208,8 +208,10 @@ struct PhysicsWorld::Impl {
     // Forces of the bodies in one simulation (they are cleared after each of its passes).
     void applyForces(const btDiscreteDynamicsWorld& world);
     void clearForces();
-    void writeBack();
-    void step(float dt);
+    // The simulated poses to the transforms (and the spin caps, every step);
+    // `poses` false leaves the dynamic bodies' transforms for a later step.
+    void writeBack(bool poses);
+    void step(float dt, bool writePoses);
 };
 
 } // namespace qv
