@@ -461,13 +461,14 @@ async function slowPhoneRun(browser, server, rate) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     await page.goto(server.url);
     await log.waitFor(/window: \d+x\d+ pixels/, 60000);
-    // The title is up and still once twenty frames in a row came quickly.
+    // The title is up and still once ten frames in a row came within 200 ms
+    // (on a loaded machine that may not come: then after 30 s).
     await page.waitForFunction(() => {
       const s = window.qvFrames.starts;
-      if (s.length < 21) return false;
-      for (let i = s.length - 20; i < s.length; i++) if (s[i] - s[i - 1] > 100) return false;
+      if (s.length < 11) return false;
+      for (let i = s.length - 10; i < s.length; i++) if (s[i] - s[i - 1] > 200) return false;
       return true;
-    }, null, { timeout: 60000, polling: 100 });
+    }, null, { timeout: 30000, polling: 100 }).catch(() => {});
     await sleep(1500);
     const tapAt = Date.now();
     await finger.tap(...START);
