@@ -409,13 +409,26 @@ void PlayerCtrl::readFlicks(MainCtrl& main) {
     if (voltFlg || pressedShocked) {
         flickRefused(main,
                      voltFlg ? "the runner is shocked" : "pressed while the runner was shocked");
+        flickBlocked(FlickBlock::Shocked);
         return;
     }
     // One cue per flick whichever device made it: the mouse, a finger or a
     // key (a touch that also arrives as a mouse press is one flick).
     playJumpSound();
+    const bool wasJumping = jumpFlg;
+    frameBlock_ = FlickBlock::None;
     for (const Flick& f : flicks)
         jumpToFlick(f.vector, f.interval);
+    // A touch that also came as a mouse press finds the jump its twin started:
+    // that is no flick gone nowhere.
+    const bool jumped = !wasJumping && jumpFlg;
+    if (!jumped && frameBlock_ != FlickBlock::None) flickBlocked(frameBlock_);
+    frameBlock_ = FlickBlock::None;
+}
+
+void PlayerCtrl::flickBlocked(FlickBlock why) {
+    lastBlock_ = why;
+    ++blockedFlicks_;
 }
 
 void PlayerCtrl::forgetPresses() {
@@ -723,8 +736,11 @@ void PlayerCtrl::jumpToDirectionSet(JUMP_DIREC jumpDirec, float jumpSpeed, bool 
     const JumpRule* rule = jumpRule(jumpDirec);
     if (!rule) return;
     world().log().info(rule->logText);
-    int from = moveActiveCableIndex;
-    int target = from >= 0 && from < 6 ? rule->target[static_cast<size_t>(from)] : -1;
+    int target = targetSlot(*rule);
+    if (target < 0)
+        frameBlock_ = FlickBlock::NoCable;
+    else if (jumpFlg)
+        frameBlock_ = FlickBlock::MidJump;
     if (target >= 0) jumpToExec(target, jumpSpeed, cableMoveFlg, rule->upFlg);
     // The kick goes to the cable being left: the slot changes only halfway through the jump.
     if (cableMoveFlg)
@@ -734,16 +750,65 @@ void PlayerCtrl::jumpToDirectionSet(JUMP_DIREC jumpDirec, float jumpSpeed, bool 
 
 // ---------------------------------------------------------------- jumps
 
+StageCtrl::CablePlace PlayerCtrl::landingPlace(const StageCtrl& stage, int slot, float speedBuf,
+                                               float jumpSpeed) const {
+    auto here =
+        stage.calcCableDistance2Percent(moveActiveCableIndex, posDistance, currentPowerTower.get());
+    float d = stage.calcCablePercent2Distance(here.tower, slot, here.percent);
+    return stage.calcCableDistance2Percent(slot, d + speedBuf * jumpSpeed / 50.0f,
+                                           currentPowerTower.get());
+}
+
 qv::Vec3 PlayerCtrl::jumpPosGet(int moveJumpToCableIndex, float speedBuf, float jumpSpeed) {
     StageCtrl* stage = currentStage();
     if (!stage) return transform().position();
-    auto here = stage->calcCableDistance2Percent(moveActiveCableIndex, posDistance,
-                                                 currentPowerTower.get());
-    float d = stage->calcCablePercent2Distance(here.tower, moveJumpToCableIndex, here.percent);
-    auto there = stage->calcCableDistance2Percent(
-        moveJumpToCableIndex, d + speedBuf * jumpSpeed / 50.0f, currentPowerTower.get());
+    auto there = landingPlace(*stage, moveJumpToCableIndex, speedBuf, jumpSpeed);
     CableCtrl* cable = cableOf(there.tower, moveJumpToCableIndex);
     return cable ? cable->calcCablePos(there.percent) : transform().position();
+}
+
+int PlayerCtrl::targetSlot(const JumpRule& rule) const {
+    int from = moveActiveCableIndex;
+    return from >= 0 && from < 6 ? rule.target[static_cast<size_t>(from)] : -1;
+}
+
+std::optional<PlayerCtrl::FlickAim> PlayerCtrl::flickAim(qv::Vec2 flickVector) const {
+    // The steps of jumpToFlick, jumpToDirectionSet and jumpPosGet, reading only.
+    float length = glm::length(flickVector);
+    if (length < kFlickMinLength) return std::nullopt;
+    std::optional<JUMP_DIREC> direction = classifyFlick(flickVector, speed);
+    const JumpRule* rule = direction ? jumpRule(*direction) : nullptr;
+    StageCtrl* stage = currentStage();
+    if (!rule || !stage || !currentPowerTower) return std::nullopt;
+    int target = targetSlot(*rule);
+    if (target < 0) return std::nullopt;
+    auto there =
+        landingPlace(*stage, target, planJump(speed, length, rule->upFlg).speedBuf, length);
+    CableCtrl* cable = cableOf(there.tower, target);
+    if (!cable) return std::nullopt;
+    return FlickAim{target, there.tower, there.percent, cable->calcCablePos(there.percent)};
+}
+
+std::optional<qv::Vec2> PlayerCtrl::flickInProgress() const {
+    MainCtrl* main = MainCtrl::Instance(world());
+    if (!main || !main->inGameFlg || main->isTitle || main->stageClearFlg || jumpFlg || dropFlg ||
+        voltFlg || world().timeScale() <= 0.0f)
+        return std::nullopt;
+    if (main->currentTime - currentTimeBack >= kFlickMaxTime) return std::nullopt;
+    const qv::Input& input = world().input();
+    float h = static_cast<float>(input.screenHeight());
+    if (h <= 0.0f) return std::nullopt;
+    // As readFlicks measures the release: the mouse first, then the first finger.
+    if (mouseArmed_ && !mouseShockedPress_ && input.mouseButton(0)) {
+        qv::Vec2 p = input.mousePosition();
+        return qv::Vec2(p.x - mouseStartPos.x, p.y - mouseStartPos.y) / h * 100.0f;
+    }
+    if (touchArmed_ && !touchShockedPress_ && input.touchCount() > 0) {
+        const qv::Touch& t = input.touch(0);
+        return qv::Vec2(t.position.x - touchStartPos.x, t.position.y - touchStartPos.y) / h *
+               100.0f;
+    }
+    return std::nullopt;
 }
 
 void PlayerCtrl::jumpToExec(int moveJumpToCableIndex, float jumpSpeed, bool cableMoveFlg,

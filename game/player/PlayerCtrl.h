@@ -31,6 +31,7 @@
 #include "engine/math/Math.h"
 #include "game/characters/humanCtrl.h"
 #include "game/player/KeyFlick.h"
+#include "game/stage/StageCtrl.h"
 
 #include <array>
 #include <optional>
@@ -39,7 +40,6 @@
 class CableCtrl;
 class MainCtrl;
 class PowerTowerCtrl;
-class StageCtrl;
 
 class PlayerCtrl : public humanCtrl {
 public:
@@ -122,6 +122,27 @@ public:
     // The landing point on the target slot.
     qv::Vec3 jumpPosGet(int moveJumpToCableIndex, float speedBuf, float jumpSpeed);
 
+    // ---- What a flick would do, for the marks drawn at the runner (reads only)
+    struct FlickAim {
+        int slot = -1;                   // the cable slot the jump lands on
+        qv::GameObject* tower = nullptr; // the start tower of the span it lands in
+        float percent = 0.0f;            // and where in that span
+        qv::Vec3 point{0};               // the landing point on the cable as it hangs now
+    };
+    // Where a flick of `flickVector` made now would land, worked out as the
+    // jump works it out; nothing for a tap or where no cable lies that way.
+    std::optional<FlickAim> flickAim(qv::Vec2 flickVector) const;
+    // The flick being made: how far the press under way has moved, in
+    // hundredths of the screen height, while letting go would still make a
+    // flick the runner takes; nothing otherwise (no press, too old, shocked,
+    // in the air, falling, not playing).
+    std::optional<qv::Vec2> flickInProgress() const;
+    // Why the last flick the runner could not take went nowhere, and how many
+    // such flicks there have been.
+    enum class FlickBlock { None, NoCable, MidJump, Shocked };
+    FlickBlock lastFlickBlock() const { return lastBlock_; }
+    int blockedFlicks() const { return blockedFlicks_; }
+
     // ---- The camera
     void CameraCalcInit();
     void CameraCalc();
@@ -189,6 +210,12 @@ private:
         return cableOf(tower.get(), slot);
     }
     void playJumpSound();
+    // The slot a direction leads to from the runner's slot; -1: none.
+    int targetSlot(const JumpRule& rule) const;
+    // Where a jump to `slot` of a flick of length jumpSpeed lands.
+    StageCtrl::CablePlace landingPlace(const StageCtrl& stage, int slot, float speedBuf,
+                                       float jumpSpeed) const;
+    void flickBlocked(FlickBlock why);
     void setShockEffects(bool on); // entries 0 and 1 of the model's effects
     // The sparks off and the model upright: what the player sees of a shock.
     void endShockDisplay();
@@ -202,4 +229,8 @@ private:
     bool touchShockedPress_ = false;
     bool keyShockedPress_ = false; // an arrow waiting for its partner
     int shownSecond_ = -1;         // the clock second last traced
+    // Only ever shown, never read by the run.
+    FlickBlock lastBlock_ = FlickBlock::None;
+    FlickBlock frameBlock_ = FlickBlock::None; // of the flicks read this frame
+    int blockedFlicks_ = 0;
 };

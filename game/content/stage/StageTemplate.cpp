@@ -6,6 +6,7 @@
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
 #include "game/content/figures/FigureModel.h"
+#include "game/content/figures/FlickMarksModel.h"
 #include "game/content/hazards/HazardModels.h"
 #include "game/content/stage/CablePartTemplate.h"
 #include "game/content/stage/Landscape.h"
@@ -146,6 +147,7 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
         }
     }
     if (p.options.visuals) buildLandscape(root, d, *p.land);
+    if (p.options.visuals && stage.player && !d.title) buildFlickMarks(root, *stage.player);
 }
 
 } // namespace
