@@ -11,11 +11,6 @@
 
 namespace {
 
-// Lime: unlike the walkers' pink, the pulses' ice blue, the ghost's pale
-// blue, the runner's orange and every stage's sky and land.
-const qv::Color kAimColor{0.62f, 1.0f, 0.22f, 1};
-const qv::Color kCrossColor{0.95f, 0.16f, 0.12f, 1};
-
 qv::Material glow(qv::Color c) {
     qv::Material m;
     m.baseColor = c; // unlit: the colour as it is, in any light
@@ -52,17 +47,17 @@ void buildFlickMarks(qv::GameObject& parent, qv::GameObject& runner) {
     auto& line = band.addComponent<qv::LineRenderer>();
     line.useWorldSpace = true;
     line.width = 0.16f;
-    line.color = kAimColor;
+    line.color = kFlickAimColor;
     band.setActive(false);
     marks.band = &band;
 
     qv::GameObject& arrow = root.createChild("AimArrow");
-    arrow.addComponent<qv::MeshRenderer>(arrowMesh(), glow(kAimColor));
+    arrow.addComponent<qv::MeshRenderer>(arrowMesh(), glow(kFlickAimColor));
     arrow.setActive(false);
     marks.arrow = &arrow;
 
     qv::GameObject& cross = root.createChild("BlockedCross");
-    qv::Material m = glow(kCrossColor);
+    qv::Material m = glow(kFlickBlockedColor);
     m.transparent = true; // it fades out
     cross.addComponent<qv::MeshRenderer>(crossMesh(), m);
     cross.setActive(false);

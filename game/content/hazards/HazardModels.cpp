@@ -76,7 +76,7 @@ void buildWalkingFigure(qv::GameObject& figure) {
     // readable from well behind the runner. The figure turns along its walk,
     // so the ring stands across the cable.
     qv::GameObject& ring = figure.createChild("CableRing");
-    qv::Material pink = glowing(qv::Color{1.0f, 0.22f, 0.55f, 1});
+    qv::Material pink = glowing(kWalkerRingColor);
     pink.hiddenColor = qv::Color{1.0f, 0.3f, 0.6f, 0.6f};
     pink.viewFade = ringNearCamera();
     ring.addComponent<qv::MeshRenderer>(ringMesh(0.13f, 0.022f), pink);
@@ -118,7 +118,7 @@ void buildPulse(qv::GameObject& pulse) {
     // A ring of its light round the cable: which cable it sits on.
     qv::GameObject& ring = pulse.createChild("CableRing");
     ring.addComponent<CableRing>();
-    qv::Material light = glowing(qv::Color{0.55f, 0.95f, 1.0f, 1});
+    qv::Material light = glowing(kPulseLightColor);
     light.hiddenColor = qv::Color{0.55f, 0.95f, 1.0f, 0.6f};
     light.viewFade = ringNearCamera();
     ring.addComponent<qv::MeshRenderer>(ringMesh(0.2f, 0.025f), light);

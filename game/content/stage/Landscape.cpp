@@ -43,17 +43,15 @@ Mesh roofMesh(float width, float depth, float height) {
 // (coarser trunk and crowns), 2 from kTreeBareFrom on (one crown).
 constexpr float kTreeThinFrom = 50.0f;
 constexpr float kTreeBareFrom = 120.0f;
-Mesh treeMesh(int level) {
+Mesh treeMesh(int level, const StageLook& look) {
     Mesh m;
     m.append(Mesh::cylinder(0.18f, 2.0f, level == 0 ? 6 : 4), placeAt(qv::Vec3(0, 1.0f, 0)),
-             qv::Color{0.42f, 0.3f, 0.2f, 1});
+             look.trunk);
     m.append(Mesh::sphere(1.0f, level == 0 ? 7 : 5, level == 0 ? 5 : 4),
-             placeAt(qv::Vec3(0, 3.2f, 0), qv::Vec3(1.5f, 2.0f, 1.5f)),
-             qv::Color{0.24f, 0.46f, 0.22f, 1});
+             placeAt(qv::Vec3(0, 3.2f, 0), qv::Vec3(1.5f, 2.0f, 1.5f)), look.crown);
     if (level < 2)
         m.append(Mesh::sphere(1.0f, level == 0 ? 6 : 5, level == 0 ? 4 : 3),
-                 placeAt(qv::Vec3(0.4f, 4.6f, 0.2f), qv::Vec3(1.0f, 1.3f, 1.0f)),
-                 qv::Color{0.28f, 0.52f, 0.25f, 1});
+                 placeAt(qv::Vec3(0.4f, 4.6f, 0.2f), qv::Vec3(1.0f, 1.3f, 1.0f)), look.crownTop);
     return m.flatShaded();
 }
 
@@ -138,16 +136,17 @@ float moundRadius(float height) {
 
 } // namespace
 
-std::shared_ptr<const LandscapeMeshes> makeLandscapeMeshes(const StageData& stage) {
+std::shared_ptr<const LandscapeMeshes> makeLandscapeMeshes(const StageData& stage,
+                                                           const StageLook& look) {
     auto m = std::make_shared<LandscapeMeshes>();
     // Flat, and fogged pixel by pixel: a few large triangles look the same as
     // many small ones.
     m->ground = std::make_shared<const Mesh>(Mesh::plane(qv::Vec2(4000, 4000), 8));
     m->field = std::make_shared<const Mesh>(Mesh::plane(qv::Vec2(1, 1), 1));
     m->walls = std::make_shared<const Mesh>(Mesh::box().flatShaded());
-    m->tree = std::make_shared<const Mesh>(treeMesh(0));
-    m->treeThin = std::make_shared<const Mesh>(treeMesh(1));
-    m->treeBare = std::make_shared<const Mesh>(treeMesh(2));
+    m->tree = std::make_shared<const Mesh>(treeMesh(0, look));
+    m->treeThin = std::make_shared<const Mesh>(treeMesh(1, look));
+    m->treeBare = std::make_shared<const Mesh>(treeMesh(2, look));
     for (const auto& h : stage.houses)
         m->roofs.push_back(
             std::make_shared<const Mesh>(roofMesh(h.width, h.depth, 0.45f * h.width)));
@@ -162,7 +161,14 @@ std::shared_ptr<const LandscapeMeshes> makeLandscapeMeshes(const StageData& stag
     return m;
 }
 
-void scatterDecoration(StageData& stage) {
+std::vector<LandMound> landMounds(const StageData& stage) {
+    std::vector<LandMound> out;
+    for (const auto& t : stage.towers)
+        if (t.y >= 0.3f) out.push_back({t.x, t.z, moundRadius(t.y), t.y + 0.4f});
+    return out;
+}
+
+void scatterDecoration(StageData& stage, const StageLook& look) {
     if (!stage.scatter || stage.towers.empty()) return;
     const StageData::Scatter& s = *stage.scatter;
     Scatterer rnd(static_cast<uint32_t>(s.seed));
@@ -177,12 +183,8 @@ void scatterDecoration(StageData& stage) {
         }
         return false;
     };
-    static const qv::Color crops[] = {{0.80f, 0.72f, 0.32f, 1},
-                                      {0.50f, 0.66f, 0.28f, 1},
-                                      {0.55f, 0.42f, 0.28f, 1},
-                                      {0.66f, 0.74f, 0.36f, 1}};
-    static const qv::Color walls[] = {
-        {0.93f, 0.9f, 0.82f, 1}, {0.82f, 0.74f, 0.62f, 1}, {0.75f, 0.8f, 0.84f, 1}};
+    const auto& crops = look.crops;
+    const auto& walls = look.walls;
     for (int i = 0; i < s.fields; ++i) {
         StageData::Field f;
         f.width = rnd.range(20, 45);
@@ -208,7 +210,8 @@ void scatterDecoration(StageData& stage) {
     }
 }
 
-void buildLandscape(qv::GameObject& parent, const StageData& stage, const LandscapeMeshes& meshes) {
+void buildLandscape(qv::GameObject& parent, const StageData& stage, const LandscapeMeshes& meshes,
+                    const StageLook& look) {
     qv::GameObject& land = parent.createChild("Landscape");
     qv::Vec3 c = rowCentre(stage);
 
@@ -246,7 +249,7 @@ void buildLandscape(qv::GameObject& parent, const StageData& stage, const Landsc
         qv::GameObject& r = g.createChild("Roof");
         r.transform().setLocalPosition(qv::Vec3(0, h.height, 0));
         qv::Material rm;
-        rm.baseColor = qv::Color{0.62f, 0.26f, 0.2f, 1};
+        rm.baseColor = look.roof;
         if (i < meshes.roofs.size()) r.addComponent<qv::MeshRenderer>(meshes.roofs[i], rm);
     }
     for (const auto& t : stage.trees) {
@@ -270,7 +273,7 @@ void buildLandscape(qv::GameObject& parent, const StageData& stage, const Landsc
     }
     // The far hills: a ring on the horizon.
     qv::Material far;
-    far.baseColor = qv::Color{0.36f, 0.5f, 0.42f, 1};
+    far.baseColor = look.farHills;
     std::vector<FarHill> hills = farHills();
     for (size_t i = 0; i < hills.size() && i < meshes.hills.size(); ++i) {
         const FarHill& h = hills[i];

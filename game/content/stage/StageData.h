@@ -55,4 +55,5 @@ struct StageData {
     std::vector<Field> fields;
     std::optional<Scatter> scatter;
     std::optional<MedalTimes> medals; // none: the stage has no medals (yet)
+    std::string look;                 // a StageLook's name; empty: the plain look
 };

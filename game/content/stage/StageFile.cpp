@@ -2,6 +2,7 @@
 
 #include "engine/data/JsonValue.h"
 #include "engine/store/DataFolder.h"
+#include "game/content/stage/StageLook.h"
 #include "game/stage/PowerTowerCtrl.h"
 
 #include <cmath>
@@ -330,6 +331,16 @@ bool readDecoration(Reader& r, const JsonValue& doc, StageData& out) {
     return true;
 }
 
+// "look": a name from the game's table of stage looks, optional.
+bool readLook(Reader& r, const JsonValue& doc, StageData& out) {
+    const JsonValue* v = doc.find("look");
+    if (!v) return true;
+    if (!v->isString() || !StageLook::named(v->string()))
+        return r.fail("look", fmt::format("must be one of {}", StageLook::names()));
+    out.look = v->string();
+    return true;
+}
+
 } // namespace
 
 float stageTowerYaw(const StageData& stage, int k) {
@@ -359,10 +370,10 @@ bool parseStageFile(const std::string& file, const std::string& text, StageData&
     Reader r(file, error);
     if (!doc->isObject()) return r.fail("(file)", "must hold one JSON object");
     const JsonValue& d = *doc;
-    if (!r.onlyKnown(d, "",
-                     {"format", "version", "name", "title", "towers", "anchors", "startTower",
-                      "goalIndex", "walkingFigures", "pulses", "runner", "sunLightR", "sunLightG",
-                      "sunLightB", "skyBox", "fog", "groundColor", "decoration", "medals"}))
+    if (!r.onlyKnown(d, "", {"format",  "version",     "name",       "title",          "towers",
+                             "anchors", "startTower",  "goalIndex",  "walkingFigures", "pulses",
+                             "runner",  "sunLightR",   "sunLightG",  "sunLightB",      "skyBox",
+                             "fog",     "groundColor", "decoration", "medals",         "look"}))
         return false;
 
     const JsonValue* format = d.find("format");
@@ -422,7 +433,7 @@ bool parseStageFile(const std::string& file, const std::string& text, StageData&
         return false;
     if (!readSky(r, d, out) || !readFog(r, d, out) ||
         !r.optColor(d, "groundColor", "", out.groundColor) || !readDecoration(r, d, out) ||
-        !readMedals(r, d, out))
+        !readMedals(r, d, out) || !readLook(r, d, out))
         return false;
     return true;
 }

@@ -12,6 +12,8 @@
 #include "game/content/stage/Landscape.h"
 #include "game/content/stage/StageFile.h"
 #include "game/content/stage/StageFog.h"
+#include "game/content/stage/StageLook.h"
+#include "game/content/stage/StageScenery.h"
 #include "game/content/stage/TowerModel.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/race/GhostCtrl.h"
@@ -43,6 +45,8 @@ struct Prepared {
     std::vector<Tower> towers; // by tower
     std::array<std::shared_ptr<const qv::Mesh>, 3> insulators;
     std::shared_ptr<const LandscapeMeshes> land;
+    const StageLook* look = &StageLook::plain();
+    std::shared_ptr<const SceneryMeshes> scenery;
 };
 
 void buildStage(qv::GameObject& root, const Prepared& p) {
@@ -146,8 +150,9 @@ void buildStage(qv::GameObject& root, const Prepared& p) {
             stage.enemyVolts.emplace_back(&v);
         }
     }
-    if (p.options.visuals) buildLandscape(root, d, *p.land);
+    if (p.options.visuals) buildLandscape(root, d, *p.land, *p.look);
     if (p.options.visuals && stage.player && !d.title) buildFlickMarks(root, *stage.player);
+    if (p.options.visuals) buildScenery(root, d, *p.look, *p.scenery, stage.player.get());
 }
 
 } // namespace
@@ -156,8 +161,9 @@ qv::Template stageTemplate(const StageData& stage, StageTemplateOptions options)
     auto p = std::make_shared<Prepared>();
     p->data = stage;
     p->options = options;
+    if (const StageLook* look = StageLook::named(stage.look)) p->look = look;
     if (options.visuals) {
-        scatterDecoration(p->data);
+        scatterDecoration(p->data, *p->look);
         const TowerDetail levels[3] = {TowerDetail::Full, TowerDetail::Thin, TowerDetail::Bare};
         std::map<float, Prepared::Tower> byHeight;
         for (const qv::Vec3& t : p->data.towers) {
@@ -172,7 +178,8 @@ qv::Template stageTemplate(const StageData& stage, StageTemplateOptions options)
         }
         for (size_t i = 0; i < 3; ++i)
             p->insulators[i] = insulatorMesh(p->data.anchors, levels[i]);
-        p->land = makeLandscapeMeshes(p->data);
+        p->land = makeLandscapeMeshes(p->data, *p->look);
+        p->scenery = makeSceneryMeshes(*p->look);
     }
     std::shared_ptr<const Prepared> shared = p;
     return qv::Template{stage.name, [shared](qv::GameObject& root) { buildStage(root, *shared); }};

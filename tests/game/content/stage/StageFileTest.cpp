@@ -75,6 +75,12 @@ TEST(StageFile, ReadsAValidFile) {
     EXPECT_EQ(d.medals->gold, 41.0f);
     EXPECT_EQ(d.medals->silver, 44.5f);
     EXPECT_EQ(d.medals->bronze, 48.0f);
+    EXPECT_EQ(d.look, "") << "a file without a look keeps the plain one";
+    ASSERT_TRUE(parseStageFile(
+        "small.json", replaced(kValid, R"("pulses": 1,)", R"("pulses": 1, "look": "dusk",)"), d,
+        error))
+        << error;
+    EXPECT_EQ(d.look, "dusk");
 }
 
 // A range's borders belong to it, also where the border has no exact float.
@@ -201,6 +207,10 @@ TEST(StageFile, RefusesBrokenRulesNamingFileFieldAndRule) {
          "medals.silver: must be more than medals.gold"},
         {R"("pulses": 1,)", R"("pulses": 1, "medals": {"gold": 41, "silver": 49, "bronze": 48},)",
          "medals.bronze: must be more than medals.silver"},
+        {R"("pulses": 1,)", R"("pulses": 1, "look": "jungle",)",
+         "look: must be one of meadow, harvest, dusk"},
+        {R"("pulses": 1,)", R"("pulses": 1, "look": 3,)",
+         "look: must be one of meadow, harvest, dusk"},
     };
     for (const Case& c : cases) {
         StageData d;
