@@ -14,6 +14,10 @@ namespace {
 constexpr float kAcross = 2.2f;
 constexpr float kFigureHeight = 1.8f;
 constexpr float kLongest = 6.0f;
+// The shadow's light, degrees above the horizon: the runner runs 17 to 28
+// units above the land, and the camera's picture reaches down to about 40
+// degrees below the horizon ahead.
+constexpr float kLightHeight = 25.0f;
 // Above the land, clear of the fields laid on it.
 constexpr float kLift = 0.12f;
 
@@ -51,10 +55,10 @@ void RunnerShadow::lateUpdate() {
     for (qv::Transform* c : transform().children())
         if (c->gameObject().activeSelf() != shown) c->gameObject().setActive(shown);
     if (!shown) return;
-    // The sun's height, but always from behind the camera: the shadow falls
-    // ahead of the runner, into the picture, whichever way the row turns.
-    const qv::Vec3 sun = glm::normalize(sunDirection);
-    const float down = std::fmax(0.1f, -sun.y);
+    // A light of its own, low and always from behind the camera: the shadow
+    // falls ahead of the runner, into the picture, whichever way the row
+    // turns and wherever the stage's sun stands.
+    const float down = std::sin(kLightHeight * 3.1415927f / 180.0f);
     qv::Vec3 ahead = camera->transform().forward();
     ahead.y = 0.0f;
     if (glm::length(ahead) < 1e-4f) return;

@@ -1,9 +1,9 @@
 #pragma once
-// The runner's shadow: a soft dark blob on the land below it, cast by a sun
-// at the stage sun's height but always from behind the camera, so that it
-// falls ahead into the picture; stretched the way a low sun stretches it, it
-// follows the figure as it is drawn (in a jump, the flying model). It reads
-// the runner and moves only itself.
+// The runner's shadow: a soft dark blob on the land below it, cast by a low
+// light always from behind the camera, so that it falls ahead into the
+// picture; stretched the way a low sun stretches it, it follows the figure
+// as it is drawn (in a jump, the flying model). It reads the runner and
+// moves only itself.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -21,7 +21,6 @@ public:
     };
     qv::Ref<qv::GameObject> runner; // the stage's player object
     std::vector<Mound> mounds;
-    qv::Vec3 sunDirection{-0.4f, -1.0f, 0.6f}; // only its height counts
 
     // The land's height at (x, z).
     static float landHeight(const std::vector<Mound>& mounds, float x, float z);

@@ -12,11 +12,10 @@ qv::Vec3 sunFrom(float elevation, float from) {
 }
 
 StageLook meadow() {
-    // A fresh spring morning: a high sun from behind, white clouds, a windmill.
+    // A fresh spring day: white clouds, a windmill.
     StageLook l;
     l.name = "meadow";
-    l.sunDirection = sunFrom(27, -8);
-    l.sunColor = qv::Color{1.0f, 0.97f, 0.9f, 1};
+    l.sunColor = qv::Color{1.0f, 0.97f, 0.9f, 1}; // the default sun's height and side
     l.farHills = qv::Color{0.36f, 0.54f, 0.5f, 1};
     l.crown = qv::Color{0.27f, 0.52f, 0.22f, 1};
     l.crownTop = qv::Color{0.36f, 0.6f, 0.27f, 1};
@@ -36,13 +35,12 @@ StageLook meadow() {
 }
 
 StageLook harvest() {
-    // A harvest evening: a low warm sun from behind, gold fields, autumn
+    // A harvest evening: a warm sun from behind on the left, gold fields, autumn
     // trees, rosy clouds, grain silos.
     StageLook l;
     l.name = "harvest";
-    l.sunDirection = sunFrom(20, 10);
-    l.sunColor = qv::Color{1.0f, 0.74f, 0.48f, 1};
-    l.sunIntensity = 1.05f;
+    l.sunDirection = sunFrom(32, 35);
+    l.sunColor = qv::Color{1.0f, 0.78f, 0.55f, 1};
     l.farHills = qv::Color{0.52f, 0.4f, 0.4f, 1};
     l.trunk = qv::Color{0.36f, 0.24f, 0.16f, 1};
     l.crown = qv::Color{0.66f, 0.38f, 0.14f, 1};
@@ -67,7 +65,7 @@ StageLook dusk() {
     // hills and clouds, two cooling towers and a chimney with its red lamp.
     StageLook l;
     l.name = "dusk";
-    l.sunDirection = sunFrom(24, -12);
+    l.sunDirection = sunFrom(40, -35);
     l.sunColor = qv::Color{0.86f, 0.78f, 0.98f, 1};
     l.sunIntensity = 0.85f;
     l.farHills = qv::Color{0.3f, 0.28f, 0.42f, 1};

@@ -26,6 +26,10 @@ struct SceneryMeshes {
 namespace {
 
 constexpr float kTau = 6.2831853f;
+// The landmark's place past the row's far end: big and far enough to stand
+// over the land, near enough to the row's line to be in the picture.
+constexpr float kLandmarkAhead = 190.0f;
+constexpr float kLandmarkAside = 50.0f;
 
 qv::Mat4 at(qv::Vec3 p, qv::Vec3 scale = qv::Vec3(1)) {
     return qv::math::translateScale(p, scale);
@@ -263,7 +267,8 @@ void buildScenery(qv::GameObject& parent, const StageData& stage, const StageLoo
         ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : qv::Vec3(0, 0, 1);
         const qv::Vec3 right(ahead.z, 0, -ahead.x);
         qv::GameObject& mark = parent.createChild("Landmark");
-        qv::Vec3 place = end + ahead * 120.0f + right * (58.0f * look.landmarkSide);
+        qv::Vec3 place =
+            end + ahead * kLandmarkAhead + right * (kLandmarkAside * look.landmarkSide);
         place.y = 0.0f;
         mark.transform().setPosition(place);
         mark.transform().lookAt(qv::Vec3(middle.x, 0, middle.z));
@@ -289,7 +294,6 @@ void buildScenery(qv::GameObject& parent, const StageData& stage, const StageLoo
         qv::GameObject& shadow = parent.createChild("RunnerShadow");
         RunnerShadow& s = shadow.addComponent<RunnerShadow>();
         s.runner = runner;
-        s.sunDirection = look.sunDirection;
         for (const LandMound& m : landMounds(stage))
             s.mounds.push_back({qv::Vec2(m.x, m.z), m.radius, m.height});
         qv::Material dark;
