@@ -204,6 +204,21 @@ void RaceServer::routes() {
     s.Get(R"(/v1/.*)", guarded([](const httplib::Request&, httplib::Response& res) {
               sendError(res, 404, "no such call");
           }));
+    // A game page from another origin (the page's ?server=) calls the API
+    // too. Calls carry their token in a header, never in a cookie, so no
+    // page gains a player's rights by calling from elsewhere: any origin may.
+    s.Options(R"((/v1/.*|/healthz))", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
+    s.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path.rfind("/v1/", 0) == 0 || req.path == "/healthz") {
+            res.set_header("Access-Control-Allow-Origin", "*");
+            res.set_header("Access-Control-Expose-Headers", "Retry-After");
+        }
+    });
     s.Get(R"(/.*)", bindTo(&RaceServer::siteFile));
 }
 

@@ -40,6 +40,18 @@ bool ownerGone(const qv::Ref<qv::Object>& owner, bool hadOwner) {
     return hadOwner && !owner;
 }
 
+// A list's answer read for its caller, unless the caller's owner is gone.
+std::function<void(const qv::HttpAnswer&)>
+boardReader(const qv::Ref<qv::Object>& owner, bool hadOwner,
+            const OnlineService::Answer<WorldReplies::Board>& done) {
+    return [owner, hadOwner, done](const qv::HttpAnswer& a) {
+        if (ownerGone(owner, hadOwner)) return;
+        WorldReplies::Board b;
+        WorldReplies::Outcome o = WorldReplies::board(a, b);
+        done(o, b);
+    };
+}
+
 } // namespace
 
 OnlineService::OnlineService(qv::World& world)
@@ -260,12 +272,7 @@ void OnlineService::top(int stage, int limit, Owner owner, Answer<WorldReplies::
         return;
     }
     send(request("GET", fmt::format("/v1/stages/{}/top?limit={}", stage, limit)),
-         [done, owner, hadOwner](const qv::HttpAnswer& a) {
-             if (ownerGone(owner, hadOwner)) return;
-             WorldReplies::Board b;
-             Outcome o = WorldReplies::board(a, b);
-             done(o, b);
-         });
+         boardReader(owner, hadOwner, done));
 }
 
 void OnlineService::around(int stage, Owner owner, Answer<WorldReplies::Board> done) {
@@ -279,12 +286,7 @@ void OnlineService::around(int stage, Owner owner, Answer<WorldReplies::Board> d
             return;
         }
         send(request("GET", fmt::format("/v1/stages/{}/around/{}", stage, identity_->id)),
-             [done, owner, hadOwner](const qv::HttpAnswer& a) {
-                 if (ownerGone(owner, hadOwner)) return;
-                 WorldReplies::Board b;
-                 Outcome o = WorldReplies::board(a, b);
-                 done(o, b);
-             });
+             boardReader(owner, hadOwner, done));
     });
 }
 

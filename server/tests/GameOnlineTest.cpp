@@ -2,7 +2,8 @@
 // headless with --server, makes its player, clears stage 1 and reads its world
 // rank; a second player ranks beside it; a clear made with the server out of
 // reach waits in the outbox and goes at the next start; the clears' app events
-// reach the server's statistics.
+// reach the server's statistics. And a game page from another origin may call
+// the API (the page's ?server=).
 #include "ServerTestSupport.h"
 
 #include <cstdio>
@@ -137,6 +138,38 @@ TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
     for (const auto& row : s["clears"])
         if (row["stage"] == 1) clears += row["clears"].get<int>();
     EXPECT_GE(clears, 2) << stats->body;
+}
+
+TEST(GameOnline, APageFromAnotherOriginMayCallTheApi) {
+    TempFolder folder;
+    ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "0"});
+    ASSERT_TRUE(server.started());
+    auto client = server.client();
+    // The browser's question before a call with a token.
+    httplib::Headers asking = {{"Origin", "https://elsewhere.example"},
+                               {"Access-Control-Request-Method", "POST"},
+                               {"Access-Control-Request-Headers", "authorization,content-type"}};
+    auto preflight = client->Options("/v1/runs", asking);
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, 204);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+              std::string::npos);
+    EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("PUT"),
+              std::string::npos);
+    auto made =
+        client->Post("/v1/players", httplib::Headers{{"Origin", "https://elsewhere.example"}}, "",
+                     "application/json");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->status, 201);
+    EXPECT_EQ(made->get_header_value("Access-Control-Allow-Origin"), "*");
+    auto health = client->Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->get_header_value("Access-Control-Allow-Origin"), "*");
+    // The site's own files stay for their own origin.
+    auto page = client->Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->has_header("Access-Control-Allow-Origin"));
 }
 
 } // namespace
