@@ -10,6 +10,9 @@
 struct UiLook {
     static constexpr qv::Color kPanel{0.06f, 0.14f, 0.27f, 0.82f}; // deep evening blue
     static constexpr qv::Color kPanelMenu{0.08f, 0.2f, 0.36f, 0.72f};
+    // Nearly opaque: the clear view's result lines in the split's red and
+    // the medals' colours read at 4.5:1 on it whatever is behind.
+    static constexpr qv::Color kPanelDeep{0.05f, 0.11f, 0.22f, 0.95f};
     // Deep enough that the cream labels on them read at 4.5:1 or better.
     static constexpr qv::Color kSky{0.12f, 0.4f, 0.68f, 1.0f};      // secondary buttons
     static constexpr qv::Color kSun{0.72f, 0.26f, 0.08f, 1.0f};     // the main button

@@ -340,7 +340,7 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     bind(b.backButton(root), ui, &UIManager::BackButtonPush);
 
     GameObject& panel = b.element(root, "Clear Panel", kCentre, Vec2(0, -40), Vec2(460, 560));
-    b.panel(panel, UiLook::kPanel, 30);
+    b.panel(panel, UiLook::kPanelDeep, 30);
     v.moving = qv::Ref<GameObject>(&panel);
     v.showTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Pop, 0.35f, qv::Ease::OutBack};
     b.heading(panel, "Clear Title", "STAGE CLEAR!", kTop, Vec2(0, -74), Vec2(440, 80), 50,

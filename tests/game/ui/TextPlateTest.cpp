@@ -10,7 +10,9 @@
 #include "game/flow/MainCtrl.h"
 #include "game/flow/TimeFormat.h"
 #include "game/services/devtools/DevelopmentStage.h"
+#include "game/ui/MedalLook.h"
 #include "game/ui/RunProgress.h"
+#include "game/ui/UIManager.h"
 
 #include <cmath>
 #include <filesystem>
@@ -43,6 +45,22 @@ const qv::UiImage* plateOf(qv::GameObject& g) {
     for (qv::Transform* t = &g.transform(); t; t = t->parent())
         if (auto* img = t->gameObject().getComponent<qv::UiImage>()) return img;
     return nullptr;
+}
+
+// What is behind a text: every plate above it, the outermost first, over `scene`.
+qv::Color groundOf(qv::GameObject& g, qv::Color scene) {
+    std::vector<const qv::UiImage*> plates;
+    for (qv::Transform* t = &g.transform(); t; t = t->parent())
+        if (auto* img = t->gameObject().getComponent<qv::UiImage>()) plates.push_back(img);
+    for (auto p = plates.rbegin(); p != plates.rend(); ++p)
+        scene = over((*p)->color, scene);
+    return scene;
+}
+
+void textsUnder(qv::Transform& t, std::vector<qv::UiText*>& out) {
+    if (auto* text = t.gameObject().getComponent<qv::UiText>()) out.push_back(text);
+    for (qv::Transform* c : t.children())
+        textsUnder(*c, out);
 }
 
 qv::GameObject* find(qv::Transform& t, const std::string& name) {
@@ -137,4 +155,60 @@ TEST(TextPlates, TheProgressShareIsTheRunOverTheGoalsDistanceHeldToZeroToOne) {
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(RunProgress::share(c.distance, c.goal), c.share)
             << c.distance << " of " << c.goal;
+}
+
+// The title's and the clear view's texts (the tagline, the buttons' labels,
+// the result lines in every colour they take), against all the plates they
+// sit on, over a white sky, a black shadow and the horizon.
+TEST(TextPlates, TheTitleAndClearViewsTextsStayAtFourAndAHalfToOne) {
+    qv::World world;
+    auto dir =
+        std::filesystem::path(testing::TempDir()) / ("qv_plates_ui_" + std::to_string(getpid()));
+    world.system<qv::DataFolder>().setRoot(dir.string());
+    GameContentOptions options;
+    options.stagesDir = std::string(QV_TEST_SOURCE_DIR) + "/data/stages";
+    std::string error;
+    ASSERT_TRUE(registerGameContent(world, options, error)) << error;
+    world.loadSceneNow(kGameSceneName);
+    world.tick(kDt);
+    world.tick(kDt);
+    UIManager* ui = UIManager::instance.get();
+    ASSERT_NE(ui, nullptr);
+    // The colours the game gives a line besides its own.
+    const std::vector<std::pair<std::string, std::vector<qv::Color>>> shownIn = {
+        {"Difference Line", {timeDifferenceColor(-1.0f), timeDifferenceColor(1.0f)}},
+        {"Medal Line",
+         {medalColor(StageMedal::None), medalColor(StageMedal::Bronze),
+          medalColor(StageMedal::Silver), medalColor(StageMedal::Gold)}},
+    };
+    int checked = 0;
+    for (const char* view : {"Title", "Clear"}) {
+        qv::GameObject* root = nullptr;
+        for (auto& v : ui->viewObject)
+            if (v && v->name() == view) root = v.get();
+        ASSERT_NE(root, nullptr) << view;
+        std::vector<qv::UiText*> texts;
+        textsUnder(root->transform(), texts);
+        for (qv::UiText* text : texts) {
+            const std::string& name = text->gameObject().name();
+            // A drop shadow is part of the ground of the text above it.
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, " Shadow") == 0) continue;
+            std::vector<qv::Color> inks{text->color};
+            for (const auto& [line, colors] : shownIn)
+                if (name == line) inks.insert(inks.end(), colors.begin(), colors.end());
+            for (qv::Color ink : inks)
+                for (qv::Color behind : {qv::Color{1, 1, 1, 1}, qv::Color{0, 0, 0, 1},
+                                         qv::Color{0.8f, 0.88f, 0.95f, 1}}) {
+                    qv::Transform* up = text->gameObject().transform().parent();
+                    EXPECT_GE(contrast(ink, groundOf(text->gameObject(), behind)), 4.5f)
+                        << view << " / " << (up ? up->gameObject().name() + "/" : "") << name
+                        << " in (" << ink.r << ", " << ink.g << ", " << ink.b << ") over ("
+                        << behind.r << ", " << behind.g << ", " << behind.b << ")";
+                    ++checked;
+                }
+        }
+    }
+    EXPECT_GT(checked, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
