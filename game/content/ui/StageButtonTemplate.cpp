@@ -93,9 +93,10 @@ qv::Template stageButtonTemplate(const UiLook& look) {
             sb.lockImage = qv::Ref<qv::UiImage>(&padlock);
             lock.setActive(false);
             qv::GameObject& opens = root.createChild("LockText");
-            opens.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0), qv::Vec2(0, 33),
-                                                   qv::Vec2(200, 14));
-            sb.lockText = qv::Ref<qv::UiText>(&text(opens, "", 14, UiLook::kCream, bold));
+            // 18 units: 12 CSS px on a 360-px-wide phone.
+            opens.addComponent<qv::UiRect>().place(qv::Vec2(0.5f, 0), qv::Vec2(0, 35),
+                                                   qv::Vec2(210, 18));
+            sb.lockText = qv::Ref<qv::UiText>(&text(opens, "", 18, UiLook::kCream, bold));
             opens.setActive(false);
         }};
 }
