@@ -79,6 +79,15 @@ std::unique_ptr<AudioDevice> AudioDevice::open(AudioMixer& mixer, std::string& w
                                                std::string& error) {
     std::unique_ptr<AudioDevice> d(new AudioDevice());
     d->mixer_ = &mixer;
+#ifdef __EMSCRIPTEN__
+    // Not SDL's Web Audio driver, which plays through the deprecated
+    // ScriptProcessorNode.
+    (void)warning;
+    (void)error;
+    d->browser_ = std::make_unique<BrowserAudioOutput>(mixer);
+    d->driver_ = "web audio";
+    return d;
+#endif
     DriverAllocationScope drivers;
     SDL_AudioDeviceID id = 0;
     SDL_AudioSpec got{};
@@ -139,6 +148,11 @@ void AudioDevice::unlock() {
 
 void AudioDevice::setPaused(bool paused) {
     if (id_) SDL_PauseAudioDevice(id_, paused ? 1 : 0);
+    if (browser_) browser_->setPaused(paused);
+}
+
+void AudioDevice::pump() {
+    if (browser_) browser_->pump(onMixed);
 }
 
 } // namespace qv

@@ -2,8 +2,11 @@
 // The sound card, through SDL: a callback on SDL's audio thread pulls mixed
 // sound from an AudioMixer. Without a usable device (no ALSA card, say) it
 // falls back to SDL's "dummy" driver, which consumes sound at the real rate
-// and plays nothing, so the game goes on the same way.
+// and plays nothing, so the game goes on the same way. In the browser the
+// device is the page's own Web Audio output (BrowserAudioOutput), fed from
+// the frame loop by pump().
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/BrowserAudioOutput.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +31,9 @@ public:
     void unlock();
     // Stops and restarts the stream (application paused / resumed).
     void setPaused(bool paused);
+    // Once a frame: an output fed from the frame loop (the browser's) takes
+    // the sound it needs now; SDL's device pulls it by itself.
+    void pump();
 
     const std::string& driverName() const { return driver_; }
     bool isDummy() const { return driver_ == "dummy"; }
@@ -43,6 +49,7 @@ private:
     uint32_t id_ = 0;
     std::string driver_;
     bool initialisedSubsystem_ = false;
+    std::unique_ptr<BrowserAudioOutput> browser_;
 };
 
 } // namespace qv

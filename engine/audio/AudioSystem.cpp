@@ -108,7 +108,10 @@ bool AudioSystem::writeRecording(const std::string& path, std::string& error) {
 }
 
 void AudioSystem::frameStep(float) {
-    if (device_) return; // the device's callback drains the mixer
+    if (device_) {
+        device_->pump(); // SDL's callback drains the mixer by itself, the browser's output here
+        return;
+    }
     // Sound runs on real time: a paused game clock does not stop it.
     pendingFrames_ += static_cast<double>(world_->time().unscaledDeltaTime) * mixer_.sampleRate();
     auto frames = static_cast<int>(pendingFrames_);

@@ -26,28 +26,26 @@ const STAGE_SELECT = [0.5, 0.812];
 // (change both sides together).
 
 // What the page itself measures: touch times, "play starts" lines, and the
-// loudest sample the game's sound output (SDL's script processor) has given.
+// loudest sample that reached the speakers (an analyser beside whatever the
+// game connects to them, read every 20 ms).
 function pageClock() {
-  window.qvSound = { blocks: 0, loudest: 0 };
-  const create = AudioContext.prototype.createScriptProcessor;
-  AudioContext.prototype.createScriptProcessor = function (...a) {
-    const node = create.apply(this, a);
-    let fill = null;
-    Object.defineProperty(node, 'onaudioprocess', {
-      configurable: true,
-      get: () => fill,
-      set: (f) => {
-        fill = f;
-        node.addEventListener('audioprocess', (e) => {
-          f.call(node, e);
-          window.qvSound.blocks++;
-          for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
-            for (const v of e.outputBuffer.getChannelData(c)) window.qvSound.loudest = Math.max(window.qvSound.loudest, Math.abs(v));
-          }
-        });
-      },
-    });
-    return node;
+  window.qvSound = { loudest: 0 };
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const made = connect.call(this, target, ...rest);
+    if (target instanceof AudioDestinationNode) {
+      const ctx = this.context;
+      if (!ctx.qvAnalyser) {
+        ctx.qvAnalyser = ctx.createAnalyser();
+        const samples = new Float32Array(ctx.qvAnalyser.fftSize);
+        setInterval(() => {
+          ctx.qvAnalyser.getFloatTimeDomainData(samples);
+          for (const v of samples) window.qvSound.loudest = Math.max(window.qvSound.loudest, Math.abs(v));
+        }, 20);
+      }
+      connect.call(this, ctx.qvAnalyser);
+    }
+    return made;
   };
   window.qvMarks = { touchStarts: [], touchEnds: [], playStarts: [], vibrations: [], fullscreen: 0 };
   // The phone's motor and the whole screen, as the game asks for them.
@@ -127,8 +125,14 @@ async function waitForStoredRecord(page, key, ms) {
   }
 }
 
-const audioState = () => (window.Module && Module.SDL2 && Module.SDL2.audioContext
-  ? Module.SDL2.audioContext.state : 'none');
+// The game's sound output (engine/audio/BrowserAudioOutput.cpp): its audio
+// context's state ('none' before the first gesture), whether the worklet plays
+// it, and the worklet's counts of samples played and left silent.
+const audioState = () => (window.Module && Module.qvAudio && Module.qvAudio.ctx ? Module.qvAudio.ctx.state : 'none');
+const audioOutput = () => {
+  const a = window.Module && Module.qvAudio;
+  return a ? { state: a.ctx ? a.ctx.state : 'none', worklet: !!a.node, played: a.stats.played, starved: a.stats.starved } : null;
+};
 
 async function titleUp(log, since = 0) {
   await log.waitFor(/view entered Title/, 30000, since);
@@ -191,7 +195,6 @@ async function playAndKeepRecord(browser, server, report) {
   await second.close();
 
   const soundBefore = await page.evaluate(audioState);
-  const blocksBefore = await page.evaluate(() => window.qvSound.blocks);
 
   const tapAt = Date.now();
   await finger.tap(...START);
@@ -207,10 +210,14 @@ async function playAndKeepRecord(browser, server, report) {
   const started = marks.playStarts.find((t) => t > tapInPage);
   report.figure('START tap to play (in page)', `${((started - tapInPage) / 1000).toFixed(2)} s (target 1.5 s or less)`);
   const soundAfter = await page.evaluate(audioState);
-  report.check('sound starts with the first touch', soundBefore === 'suspended' && blocksBefore === 0 && soundAfter === 'running',
-    `audio context ${soundBefore} (${blocksBefore} blocks played) -> ${soundAfter}`);
+  // Made at the first touch, not before (an earlier one only warns and waits).
+  report.check('sound starts with the first touch', soundBefore === 'none' && soundAfter === 'running',
+    `audio context ${soundBefore} -> ${soundAfter}`);
 
+  // The music alone, then the jump over it (the music is ducked under it).
+  await page.evaluate(() => { window.qvSound.loudest = 0; });
   await sleep(1500);
+  const music = await page.evaluate(() => window.qvSound.loudest);
   await page.evaluate(() => { window.qvSound.loudest = 0; });
   const swipeAt = Date.now();
   await finger.swipe([0.5, 0.62], [0.5, 0.44]);
@@ -219,11 +226,17 @@ async function playAndKeepRecord(browser, server, report) {
   report.check('a touch swipe upward jumps', !!jump, `${jump ? jump.text : 'no jump'} (swipe of ${swipe.toFixed(0)} ms)`);
   await sleep(600);
   const whoosh = await page.evaluate(() => window.qvSound.loudest);
-  report.check('the jump sounds', whoosh > 0.05, `loudest sample ${whoosh.toFixed(3)} after the swipe`);
+  const output = await page.evaluate(audioOutput);
+  report.check('the jump sounds, through the audio worklet', whoosh > 0.05 && whoosh > 2 * music && !!output && output.worklet,
+    `loudest sample ${whoosh.toFixed(3)} after the swipe, ${music.toFixed(3)} before it; ${!output ? 'not the game\'s own output' : output.worklet ? `the worklet played ${output.played} samples` : 'scheduled buffers'}`);
+  const warned = log.all(/ScriptProcessorNode|AudioContext was not allowed to start/);
+  report.check('no warning about the sound output in the console', warned.length === 0, warned.map((l) => l.text).join(' | '));
   const buzz = await page.evaluate(() => window.qvMarks.vibrations);
   report.check('the jump and the landing vibrate the phone', buzz.includes(12) && buzz.includes(20), `vibrations ${JSON.stringify(buzz)} ms`);
+  const starvedBefore = (await page.evaluate(audioOutput)).starved;
   const fps = await page.evaluate(framesPerSecond, 10000);
   report.figure('frames per second over 10 s of play (in page)', `${fps.toFixed(1)} (target 55 or more)`);
+  report.figure('sound samples the worklet had to leave silent over those 10 s', `${(await page.evaluate(audioOutput)).starved - starvedBefore}`);
   if (shots) await page.screenshot({ path: path.join(shots, 'web-play.png') });
 
   const clear = await log.waitFor(/view entered Clear/, 120000, swipeAt).catch(() => null);
@@ -264,9 +277,15 @@ async function playAndKeepRecord(browser, server, report) {
 }
 
 // On a desktop browser: a mouse drag and a key flick jump; a hidden tab pauses
-// the game as a lost focus does, and showing it again resumes.
+// the game as a lost focus does, and showing it again resumes. The page is
+// served as from another machine over plain http (no secure context, so no
+// AudioWorklet): the jumps still sound, through scheduled buffers.
 async function desktopAndHiddenTab(browser, server, report) {
   const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  await context.addInitScript(pageClock);
+  await context.addInitScript(() => {
+    Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { configurable: true, get: () => undefined });
+  });
   const page = await context.newPage();
   const log = new PageLog(page);
   await page.goto(server.url + '?stage=1&seed=5&trace=1');
@@ -286,11 +305,20 @@ async function desktopAndHiddenTab(browser, server, report) {
   report.check('a mouse drag upward jumps', !!dragJump, dragJump ? dragJump.text : 'no jump');
 
   await log.waitFor(/landed on slot/, 5000, at).catch(() => null);
-  await sleep(1000);
+  await sleep(500); // the landing's sound
+  await page.evaluate(() => { window.qvSound.loudest = 0; });
+  await sleep(700);
+  const music = await page.evaluate(() => window.qvSound.loudest);
+  await page.evaluate(() => { window.qvSound.loudest = 0; });
   at = Date.now();
   await page.keyboard.press('ArrowDown');
   const keyJump = await log.waitFor(/jump from slot/, 5000, at).catch(() => null);
   report.check('a key flick jumps', !!keyJump, keyJump ? keyJump.text : 'no jump');
+  await sleep(600);
+  const heard = await page.evaluate(() => window.qvSound.loudest);
+  const output = await page.evaluate(audioOutput);
+  report.check('without AudioWorklet the jump sounds through scheduled buffers', heard > 0.05 && heard > 2 * music && !!output && !output.worklet,
+    `loudest sample ${heard.toFixed(3)} after the key flick, ${music.toFixed(3)} before it; ${output ? `audio context ${output.state}, ${output.worklet ? 'a worklet' : 'no worklet'}` : 'no sound output'}`);
 
   // The capture key's picture goes into the browser's storage with the records.
   at = Date.now();
@@ -348,7 +376,7 @@ async function realHides(browser, server, report) {
         const before = await page.evaluate(() => [document.visibilityState, window.qvFrames]);
         await sleep(1200);
         const after = await page.evaluate(() => [document.visibilityState, window.qvFrames]);
-        hidden = { state: after[0], frames: after[1] - before[1] };
+        hidden = { state: after[0], frames: after[1] - before[1], sound: await page.evaluate(audioState) };
       });
       const paused = await log.waitFor(/application paused/, 5000, at).catch(() => null);
       const dialog = await log.waitFor(/interrupted during play/, 5000, at).catch(() => null);
@@ -363,6 +391,11 @@ async function realHides(browser, server, report) {
       const noAt = Date.now();
       await finger.tap(0.685, 0.555); // NO, right of the dialog's two answers
       const unpause = await log.waitFor(/message Unpause/, 5000, noAt).catch(() => null);
+      // Sound: none before the first touch (the NO of the first hide), then
+      // suspended while hidden and going again after NO.
+      const soundAfter = await page.evaluate(audioState);
+      report.check(`${way}: the sound stops while hidden and goes on after NO`,
+        hidden && hidden.sound !== 'running' && soundAfter === 'running', `${hidden ? hidden.sound : '?'} -> ${soundAfter}`);
       // A flick jumps again (a few tries: a figure may have knocked the runner off).
       let jump = null;
       let swipeAt = 0;
@@ -475,8 +508,10 @@ async function slowPhoneRun(browser, server, rate) {
     await log.waitFor(new RegExp(LOAD_END_SENT), 60000, tapAt);
     await sleep(1500);
     const playFrom = await page.evaluate(() => window.qvFrames.starts.length);
+    const soundFrom = await page.evaluate(audioOutput);
     await sleep(3000);
     const f = await page.evaluate(() => ({ ...window.qvFrames, marks: window.qvMarks, canvas: document.getElementById('canvas').width }));
+    const soundTo = await page.evaluate(audioOutput);
     const loading = [];
     for (let i = 1; i < f.starts.length; i++) {
       if (f.starts[i] > f.marks.touch && f.starts[i] <= f.marks.play) loading.push(f.starts[i] - f.starts[i - 1]);
@@ -491,6 +526,8 @@ async function slowPhoneRun(browser, server, rate) {
       playFps: play.length > 1 ? ((play.length - 1) * 1000) / (play[play.length - 1] - play[0]) : 0,
       work: median(f.work.slice(playFrom)),
       scale: f.canvas / PHONE.viewport.width,
+      silent: soundTo.starved - soundFrom.starved, // sound samples the worklet ran dry for
+      samples: soundTo.played - soundFrom.played,
     };
   } finally {
     await context.close();
@@ -523,6 +560,7 @@ async function slowPhone(browser, server, report) {
       `${fig('longest', 0)} ms, ${fig('over50', 0)} of ${fig('frames', 0)} frames over 50 ms; ` +
       `play ${fig('playFps', 1)} fps, game's own work ${fig('work', 1)} ms a frame (median), ` +
       `${fig('scale', 2)} canvas pixels per CSS pixel`);
+    report.figure(`CPU ${rate}x, sound`, `${fig('silent', 0)} of ${fig('samples', 0)} samples left silent over 3 s of play (the worklet ran dry)`);
   }
 }
 
@@ -611,6 +649,21 @@ async function safeAreaAndSideways(browser, server, report) {
   const unpause = await log.waitFor(/message Unpause/, 5000, noAt).catch(() => null);
   report.check('upright again: the card goes, NO goes on with the run', !!resumed && gone && !!unpause && !log.find(/play starts/, at),
     `${resumed ? 'resumed' : 'not resumed'}, card ${gone ? 'gone' : 'still up'}, ${unpause ? 'unpaused' : 'not unpaused'}`);
+  // The NO woke the sound; sideways again, it pauses with the game (the page
+  // stays visible: only the game's pause stops it), and goes on upright.
+  await sleep(500);
+  const playing = await page.evaluate(audioState);
+  const againAt = Date.now();
+  await page.setViewportSize({ width: 915, height: 412 });
+  await log.waitFor(/application paused/, 5000, againAt).catch(() => null);
+  const covered = await page.evaluate(audioState);
+  const uprightAt = Date.now();
+  await page.setViewportSize(PHONE.viewport);
+  await log.waitFor(/application resumed/, 5000, uprightAt).catch(() => null);
+  let upright = await page.evaluate(audioState);
+  for (let end = Date.now() + 2000; upright !== 'running' && Date.now() < end; await sleep(50)) upright = await page.evaluate(audioState);
+  report.check('the sound pauses with the game under the card', playing === 'running' && covered === 'suspended' && upright === 'running',
+    `${playing} -> sideways ${covered} -> upright ${upright}`);
   await context.close();
 }
 
