@@ -6,52 +6,24 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/store/DataFolder.h"
 #include "game/characters/EnemyCtrl.h"
 #include "game/characters/EnemyVoltCtrl.h"
-#include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"
-#include "game/services/devtools/DevelopmentStage.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/CablePartCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
+#include "support/HeadlessGame.h"
 
-#include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using test_support::HeadlessGame;
+constexpr float kDt = HeadlessGame::kDt;
 constexpr float kW = 540, kH = 960;
-
-struct Game {
-    qv::World world;
-    std::filesystem::path dataDir;
-
-    explicit Game(int stage) {
-        dataDir = std::filesystem::path(testing::TempDir()) /
-                  ("qv_hazardlooks_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        world.system<qv::DataFolder>().setRoot(dataDir.string());
-        world.input().setScreenSize(540, 960);
-        GameContentOptions options;
-        options.stagesDir = std::string(QV_TEST_SOURCE_DIR) + "/data/stages";
-        std::string error;
-        EXPECT_TRUE(registerGameContent(world, options, error)) << error;
-        world.loadSceneNow(kGameSceneName);
-        for (int i = 0; i < 30 && !developmentStartStage(world, stage); ++i)
-            world.tick(kDt);
-        world.tick(kDt);
-    }
-    ~Game() {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-};
 
 qv::GameObject* ringOf(qv::GameObject& hazard) {
     for (qv::Transform* c : hazard.transform().children())
@@ -73,7 +45,7 @@ qv::Vec3 spanDirection(const qv::Ref<qv::GameObject>& tower) {
 TEST(HazardLooks, AHazardAheadOnTheRunnersCableIsInThePictureWithItsRingAcrossItsCable) {
     for (int stage = 1; stage <= 3; ++stage) {
         SCOPED_TRACE(fmt::format("stage {}", stage));
-        Game g(stage);
+        HeadlessGame g(stage);
         MainCtrl* main = MainCtrl::Instance(g.world);
         ASSERT_NE(main, nullptr);
         qv::Camera* camera = main->mainCamera->getComponent<qv::Camera>();
@@ -128,7 +100,7 @@ TEST(HazardLooks, AHazardAheadOnTheRunnersCableIsInThePictureWithItsRingAcrossIt
 }
 
 TEST(HazardLooks, CableDecorationsGlowInNoHazardsColours) {
-    Game g(1);
+    HeadlessGame g(1);
     MainCtrl* main = MainCtrl::Instance(g.world);
     for (int i = 0; i < 600 && !main->inGameFlg; ++i)
         g.world.tick(kDt);

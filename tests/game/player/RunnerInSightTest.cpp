@@ -6,25 +6,22 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/store/DataFolder.h"
-#include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
 #include "game/player/PlayerCtrl.h"
-#include "game/services/devtools/DevelopmentStage.h"
 #include "game/stage/CableCtrl.h"
 #include "game/stage/PowerTowerCtrl.h"
 #include "game/stage/StageCtrl.h"
+#include "support/HeadlessGame.h"
 
 #include <array>
-#include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using test_support::HeadlessGame;
+constexpr float kDt = HeadlessGame::kDt;
 
 struct Screen {
     const char* name;
@@ -32,31 +29,6 @@ struct Screen {
 };
 constexpr std::array<Screen, 3> kScreens{
     {{"540x960", 540, 960}, {"1080x2400", 1080, 2400}, {"960x540", 960, 540}}};
-
-struct Game {
-    qv::World world;
-    std::filesystem::path dataDir;
-
-    explicit Game(int stage) {
-        dataDir = std::filesystem::path(testing::TempDir()) /
-                  ("qv_insight_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        world.system<qv::DataFolder>().setRoot(dataDir.string());
-        world.input().setScreenSize(540, 960);
-        GameContentOptions options;
-        options.stagesDir = std::string(QV_TEST_SOURCE_DIR) + "/data/stages";
-        std::string error;
-        EXPECT_TRUE(registerGameContent(world, options, error)) << error;
-        world.loadSceneNow(kGameSceneName);
-        for (int i = 0; i < 30 && !developmentStartStage(world, stage); ++i)
-            world.tick(kDt);
-        world.tick(kDt);
-    }
-    ~Game() {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-};
 
 // Whether the runner's body hides world point `p` from the camera: the
 // segment from the eye to `p` passes through one of its triangles where the
@@ -126,7 +98,7 @@ Scenario playSixtyJumps(int stage) {
     Scenario out;
     int flicks = 0;
     for (int attempt = 0; attempt < 4 && out.jumps < 60; ++attempt) {
-        Game g(stage);
+        HeadlessGame g(stage);
         MainCtrl* main = MainCtrl::Instance(g.world);
         EXPECT_NE(main, nullptr);
         if (!main) return out;

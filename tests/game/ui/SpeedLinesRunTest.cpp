@@ -2,53 +2,25 @@
 // lines while running stage 1, and how the scene wires the effects.
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/store/DataFolder.h"
 #include "engine/ui/UiImage.h"
-#include "game/content/GameContent.h"
 #include "game/flow/MainCtrl.h"
-#include "game/services/devtools/DevelopmentStage.h"
 #include "game/ui/CameraCtrl.h"
 #include "game/ui/FlashingImage.h"
 #include "game/ui/SyuchusenCtrl.h"
+#include "support/HeadlessGame.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-struct Game {
-    qv::World world;
-    std::filesystem::path dataDir;
-
-    explicit Game(int stage) {
-        dataDir = std::filesystem::path(testing::TempDir()) /
-                  ("qv_speedlines_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        world.system<qv::DataFolder>().setRoot(dataDir.string());
-        world.input().setScreenSize(540, 960);
-        GameContentOptions options;
-        options.stagesDir = std::string(QV_TEST_SOURCE_DIR) + "/data/stages";
-        std::string error;
-        EXPECT_TRUE(registerGameContent(world, options, error)) << error;
-        world.loadSceneNow(kGameSceneName);
-        for (int i = 0; i < 30 && stage > 0 && !developmentStartStage(world, stage); ++i)
-            world.tick(kDt);
-        world.tick(kDt);
-    }
-    ~Game() {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-};
+using test_support::HeadlessGame;
+constexpr float kDt = HeadlessGame::kDt;
 
 } // namespace
 
 TEST(ScreenEffectsInTheGame, TheSceneWiresFlashShakeAndLines) {
-    Game g(0);
+    HeadlessGame g(0);
     MainCtrl* main = MainCtrl::Instance(g.world);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->flushImage);
@@ -73,7 +45,7 @@ TEST(ScreenEffectsInTheGame, TheSceneWiresFlashShakeAndLines) {
 
 TEST(ScreenEffectsInTheGame, TheShockFlashLightsAtMostThreeTimesInAnySecond) {
     // The common limit for players sensitive to flashing light.
-    Game g(0);
+    HeadlessGame g(0);
     auto* flash = MainCtrl::Instance(g.world)->flushImage->getComponent<FlashingImage>();
     ASSERT_NE(flash, nullptr);
     flash->Flashing();
@@ -92,7 +64,7 @@ TEST(ScreenEffectsInTheGame, TheShockFlashLightsAtMostThreeTimesInAnySecond) {
 }
 
 TEST(ScreenEffectsInTheGame, SpeedLinesShowOnTheFastStretchesAndFanOutFromTheView) {
-    Game g(1);
+    HeadlessGame g(1);
     MainCtrl* main = MainCtrl::Instance(g.world);
     SyuchusenCtrl* lines = SyuchusenCtrl::Instance(g.world);
     ASSERT_NE(lines, nullptr);
