@@ -82,9 +82,9 @@ Mesh cloudMesh(int shape, const StageLook& look) {
 // Windows, doors and lamps go in their own glowing mesh; `dark` ones into the main.
 void windmill(Mesh& body, Mesh& sails) {
     body.append(lathe({{5.4f, 0}, {5.0f, 6}, {3.6f, 26}, {3.7f, 26.2f}}, 10), qv::Mat4(1.0f),
-                rgb(0.93f, 0.91f, 0.85f));
+                rgb(0.4f, 0.32f, 0.28f)); // dark timber against a pale sky
     body.append(lathe({{4.2f, 26}, {4.0f, 28.5f}, {0.01f, 33.5f}}, 10), qv::Mat4(1.0f),
-                rgb(0.42f, 0.2f, 0.16f));
+                rgb(0.24f, 0.16f, 0.14f));
     body.append(Mesh::box(qv::Vec3(1.8f, 3.2f, 0.6f)), at(qv::Vec3(0, 1.6f, 5.1f)),
                 rgb(0.3f, 0.2f, 0.16f));
     for (float y : {11.0f, 18.0f})
