@@ -140,6 +140,47 @@ TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
     EXPECT_GE(clears, 2) << stats->body;
 }
 
+TEST(GameOnline, TheDataFoldersSettingNamesTheServerAndWithoutOneNothingGoesOnline) {
+    TempFolder folder;
+    ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "0"});
+    ASSERT_TRUE(server.started());
+    const std::string url = fmt::format("http://127.0.0.1:{}", server.port());
+    struct Case {
+        const char* name;
+        const char* setting; // the file's text; null: no file
+        const char* script;
+        const char* logs; // null: no online line at all
+    };
+    const Case cases[] = {
+        {"none", nullptr, "0.5 quit\n", nullptr},
+        {"a server", "{URL}\n", "0 wait-log online: new player\n0.2 quit\n",
+         "online: race server {URL}"},
+        {"not an address", "ftp://somewhere\n", "0.5 quit\n", "the address is not usable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = folder.path() / c.name;
+        if (c.setting) {
+            fs::create_directories(data / "online");
+            std::string text = c.setting;
+            if (text.find("{URL}") != std::string::npos) text.replace(text.find("{URL}"), 5, url);
+            std::ofstream(data / "online/server.txt") << text;
+        }
+        GameRun r =
+            play(folder.path(), c.name, fmt::format("--data-dir '{}'", data.string()), c.script);
+        ASSERT_EQ(r.exitCode, 0) << r.log;
+        if (!c.logs) {
+            EXPECT_FALSE(has(r.log, "online")) << r.log;
+            EXPECT_FALSE(fs::exists(data / "online"));
+            continue;
+        }
+        std::string logs = c.logs;
+        if (logs.find("{URL}") != std::string::npos) logs.replace(logs.find("{URL}"), 5, url);
+        EXPECT_TRUE(has(r.log, logs)) << r.log;
+    }
+    EXPECT_EQ(server.client()->Get("/healthz")->status, 200);
+}
+
 TEST(GameOnline, APageFromAnotherOriginMayCallTheApi) {
     TempFolder folder;
     ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "0"});

@@ -286,3 +286,48 @@ TEST_F(FolderFixture, AFolderWithAPathNearTheLimitTakesEverySave) {
     EXPECT_FALSE(f.writeFileAtomic(longest + "n", "too long", error));
     EXPECT_NE(error.find("longer than the 96 characters"), std::string::npos) << error;
 }
+
+// The outbox's file moves: a listing holds the regular files alone (no
+// save's temporary file, no link, no folder), a move never replaces a file,
+// a secret is saved for the user alone.
+TEST_F(FolderFixture, ListsMovesAndRemovesFilesWithoutFollowingLinks) {
+    World w;
+    DataFolder& f = folderAt(w, dir);
+    std::string error;
+    std::vector<std::string> names{"stale"};
+    ASSERT_TRUE(f.listFiles("box", names, error)) << error;
+    EXPECT_TRUE(names.empty()) << "a missing folder lists as empty";
+    ASSERT_TRUE(f.writeFileAtomic("box/b", "2", error)) << error;
+    ASSERT_TRUE(f.writeFileAtomic("box/a", "1", error)) << error;
+    put("box/a.tmp-ABC123", "cut short");
+    fs::create_directories(dir / "box" / "sub");
+    fs::create_symlink(dir / "box" / "a", dir / "box" / "c-link");
+    ASSERT_TRUE(f.listFiles("box", names, error)) << error;
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+
+    EXPECT_FALSE(f.moveFile("box/a", "box/b", error));
+    EXPECT_NE(error.find("already"), std::string::npos) << error;
+    EXPECT_EQ(slurp("box/a"), "1");
+    EXPECT_EQ(slurp("box/b"), "2");
+    ASSERT_TRUE(f.moveFile("box/a", "aside/a", error)) << error;
+    EXPECT_EQ(slurp("aside/a"), "1");
+    EXPECT_FALSE(fs::exists(dir / "box" / "a"));
+    ASSERT_TRUE(f.removeFile("box/b", error)) << error;
+    ASSERT_TRUE(f.removeFile("box/b", error)) << "a missing file is no failure: " << error;
+    EXPECT_FALSE(f.moveFile("../outside", "box/x", error));
+
+    // A listed folder that is a link is refused, and nothing is read through it.
+    fs::create_directories(dir.parent_path() / (dir.filename().string() + "-elsewhere"));
+    fs::create_symlink(dir.parent_path() / (dir.filename().string() + "-elsewhere"),
+                       dir / "linked");
+    EXPECT_FALSE(f.listFiles("linked", names, error));
+    EXPECT_TRUE(names.empty());
+    fs::remove_all(dir.parent_path() / (dir.filename().string() + "-elsewhere"));
+
+    ASSERT_TRUE(f.writeFileAtomic("secret", "token", error, DataFolder::Replace::Yes,
+                                  DataFolder::Access::Owner))
+        << error;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
