@@ -58,6 +58,13 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         {"--autopilot-runs", "many"},
         {"--autopilot", "--replay", "r"},
         {"--autopilot", "--script", "s"},
+        {"--server", "127.0.0.1:8080"},
+        {"--server", "http://user:pw@host"},
+        {"--server", "http://host/v1"},
+        {"--name", "ab"},
+        {"--name", " Night Owl"},
+        {"--name", "Owl<script>"},
+        {"--name", "a name far too long"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -161,6 +168,9 @@ TEST(Options, OptionsWithNoEffectInTheChosenModeAreNamed) {
         {{"--headless", "--autopilot-runs", "5"},
          {"--autopilot-runs has no effect without --autopilot"}},
         {{"--headless", "--autopilot", "--autopilot-runs", "5", "--stage", "2"}, {}},
+        {{"--headless", "--autopilot", "--server", "http://127.0.0.1:1"},
+         {"--server has no effect with --autopilot"}},
+        {{"--headless", "--server", "http://127.0.0.1:1", "--name", "Night Owl"}, {}},
     };
     for (const Case& c : cases) {
         Options o;

@@ -40,6 +40,8 @@ TEST(UrlOptions, BecomeTheCommandLineOptions) {
         // A key without a value is kept so the option parser can say it needs one.
         {"?stage", {"--stage"}},
         {"?stage=", {"--stage", ""}},
+        {"?server=https%3A%2F%2Frace.example.org%3A8443",
+         {"--server", "https://race.example.org:8443"}},
     };
     for (const QueryCase& c : cases) {
         std::vector<std::string> args;
@@ -57,6 +59,8 @@ TEST(UrlOptions, StartAStageWithASeedAndTracing) {
     EXPECT_EQ(o.seed, 42);
     EXPECT_TRUE(o.trace);
     EXPECT_FALSE(o.headless);
+    ASSERT_TRUE(optionsOfQuery("?server=http://127.0.0.1:8080/", o, error)) << error;
+    EXPECT_EQ(o.server, "http://127.0.0.1:8080");
 }
 
 TEST(UrlOptions, RefusesBadOrMissingValuesAndOtherOptions) {
@@ -75,6 +79,8 @@ TEST(UrlOptions, RefusesBadOrMissingValuesAndOtherOptions) {
         {"?data-dir=/tmp", "data-dir"},
         {"?script=a.txt", "script"},
         {"?Stage=1", "Stage"},
+        {"?server=javascript:alert(1)", "--server 'javascript:alert(1)'"},
+        {"?server=http://race.example.org/page", "no path or query"},
     };
     for (const BadQuery& c : cases) {
         Options o;
@@ -93,6 +99,8 @@ TEST(UrlOptions, RefusalsOnThePageNameTheAddressKeys) {
         {"?seed=", "?seed=: expected a whole number"},
         {"?trace=yes", "?trace=yes: expected ?trace=1 or ?trace=0"},
         {"?data-dir=/tmp", "?data-dir is not an option of the page address"},
+        {"?server=ftp://x", "?server=ftp://x: it has no http:// or https:// in front"},
+        {"?server", "?server needs a value (?server=URL)"},
     };
     for (const auto& [query, says] : cases) {
         Options o;

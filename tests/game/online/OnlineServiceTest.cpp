@@ -210,6 +210,25 @@ TEST(OnlineService, RunsStayInTheOutboxThroughBadAnswersUntilTheServerHasThem) {
     }
 }
 
+TEST(OnlineService, ARunTheServerHasNotJudgedYetIsAskedForAgainAndStillBeingChecked) {
+    FakeRaceServer server;
+    int calls = 0;
+    server.set(server.runs, [&](const auto&) {
+        return ++calls == 1 ? json(202, "{\"run\":14,\"state\":\"queued\",\"status\":"
+                                        "\"/v1/runs/14\",\"duplicate\":false}")
+                            : verified(1, 2);
+    });
+    test_support::TempDir dir;
+    Start s(dir.path(), server.http.origin());
+    s.online->queueRun(1, "slow to check");
+    ASSERT_TRUE(s.until([&] { return s.logged("waits for its check"); })) << s.log();
+    EXPECT_EQ(s.online->worldLine(1), "checking…");
+    EXPECT_EQ(s.outbox().size(), 1u);
+    s.clock += 6;
+    ASSERT_TRUE(s.until([&] { return s.outbox().empty(); })) << s.log();
+    EXPECT_EQ(s.online->worldLine(1), "WORLD #1 / 2");
+}
+
 TEST(OnlineService, ARefusedRunIsSetAsideWithTheReasonAndNeverSentAgain) {
     FakeRaceServer server;
     server.set(server.runs, [](const auto&) {
