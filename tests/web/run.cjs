@@ -591,15 +591,19 @@ async function renderScale(browser, server, report) {
     const fastAt = Date.now();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     await sleep(1200);
+    // The governor takes 90 % of the display's rate as on time: the step up is
+    // checked where the page then holds 57 frames a second or more, and was
+    // not slowed again while it waited (a shared machine).
     const fps = await page.evaluate(framesPerSecond, 1500);
-    const up = await log.waitFor(/render scale: .*frames on time/, 30000, fastAt).catch(() => null);
+    const up = fps >= 57 ? await log.waitFor(/render scale: .*frames on time/, 20000, fastAt).catch(() => null) : null;
     const fastWidth = await canvas();
+    const fpsAfter = fps >= 57 && !up ? await page.evaluate(framesPerSecond, 3000) : fps;
     for (const l of log.all(/render scale: /, slowAt)) console.log(`  ${l.text}`);
-    if (fps >= 57) { // the governor takes 90 % of the display's rate as on time
+    if (up || fpsAfter >= 57) {
       report.check('CPU back to 1x, frames on time: the canvas steps back up', !!up && fastWidth > slowWidth,
-        `${fps.toFixed(0)} fps at ${slowWidth} pixels wide; ${up ? up.text.replace(/^.*trace: /, '') : 'no step up'}`);
+        `${fps.toFixed(0)} fps at ${slowWidth} pixels wide; ${up ? up.text.replace(/^.*trace: /, '') : `no step up, ${fpsAfter.toFixed(0)} fps after 20 s`}`);
     } else {
-      console.log(`(frames still late at 1x, ${fps.toFixed(0)} fps at ${slowWidth} pixels wide: the step up is not checked)`);
+      console.log(`(frames late at 1x, ${fps.toFixed(0)} then ${fpsAfter.toFixed(0)} fps at ${slowWidth} pixels wide: the step up is not checked)`);
     }
     const errors = log.errors();
     report.check('no script errors while the canvas changes size', errors.length === 0, errors.map((e) => e.text).join(' | '));
