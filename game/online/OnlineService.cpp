@@ -211,8 +211,13 @@ qv::HttpRequest OnlineService::request(const std::string& method, const std::str
     return r;
 }
 
-void OnlineService::withAuth(qv::HttpRequest& r) const {
+qv::HttpRequest OnlineService::signedRequest(const std::string& method, const std::string& path,
+                                             const char* contentType, std::string body) const {
+    qv::HttpRequest r = request(method, path);
     if (identity_) r.headers.emplace_back("Authorization", "Bearer " + identity_->token);
+    r.contentType = contentType;
+    r.body = std::move(body);
+    return r;
 }
 
 void OnlineService::send(qv::HttpRequest r, std::function<void(const qv::HttpAnswer&)> handler) {
@@ -323,10 +328,8 @@ void OnlineService::makeChallenge(int run, Owner owner, Answer<WorldReplies::Cha
             });
             return;
         }
-        qv::HttpRequest r = request("POST", "/v1/challenges");
-        withAuth(r);
-        r.contentType = "application/json";
-        r.body = fmt::format("{{\"run\":{}}}", run);
+        qv::HttpRequest r = signedRequest("POST", "/v1/challenges", "application/json",
+                                          fmt::format("{{\"run\":{}}}", run));
         send(r, [this, done, owner, hadOwner](const qv::HttpAnswer& a) {
             if (ownerGone(owner, hadOwner)) return;
             WorldReplies::ChallengeMade c;
@@ -377,10 +380,8 @@ void OnlineService::rename(const std::string& name, Owner owner,
             });
             return;
         }
-        qv::HttpRequest r = request("PUT", "/v1/players/me/name");
-        withAuth(r);
-        r.contentType = "application/json";
-        r.body = "{\"name\":" + EventFile::quote(name) + "}";
+        qv::HttpRequest r = signedRequest("PUT", "/v1/players/me/name", "application/json",
+                                          "{\"name\":" + EventFile::quote(name) + "}");
         send(r, [this, done, owner, hadOwner](const qv::HttpAnswer& a) {
             WorldReplies::Player p;
             Outcome o = WorldReplies::player(a, false, p);
@@ -491,10 +492,7 @@ void OnlineService::sendRuns() {
         return;
     }
     runSending_ = true;
-    qv::HttpRequest r = request("POST", "/v1/runs");
-    withAuth(r);
-    r.contentType = "application/octet-stream";
-    r.body = run.bytes;
+    qv::HttpRequest r = signedRequest("POST", "/v1/runs", "application/octet-stream", run.bytes);
     r.timeoutSeconds = runSeconds_;
     if (!run.name.empty()) run.bytes.clear(); // read again if it must be sent again
     send(r, [this, run](const qv::HttpAnswer& a) {
@@ -624,10 +622,7 @@ void OnlineService::sendEvents() {
         return;
     }
     eventsSending_ = true;
-    qv::HttpRequest r = request("POST", "/v1/events");
-    withAuth(r);
-    r.contentType = "application/x-ndjson";
-    r.body = batch.body;
+    qv::HttpRequest r = signedRequest("POST", "/v1/events", "application/x-ndjson", batch.body);
     send(r, [this, batch](const qv::HttpAnswer& a) {
         eventsSending_ = false;
         Outcome o = WorldReplies::status(a);

@@ -119,7 +119,9 @@ private:
 
     double now() const { return clock_(); }
     qv::HttpRequest request(const std::string& method, const std::string& path) const;
-    void withAuth(qv::HttpRequest& r) const;
+    // A call the player's token signs, with its body.
+    qv::HttpRequest signedRequest(const std::string& method, const std::string& path,
+                                  const char* contentType, std::string body) const;
     // Runs `then` once signed in, or with the sign-in's failure.
     void whenSignedIn(std::function<void(const Outcome*)> then);
     void later(std::function<void()> fn) { later_.push_back(std::move(fn)); }
