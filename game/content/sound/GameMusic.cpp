@@ -150,7 +150,8 @@ struct Rendering {
             const Event& e = events[event];
             const size_t start = static_cast<size_t>(e.at * kRate);
             const size_t count = length(e);
-            const size_t to = std::min(count, sample + budget);
+            // (sample <= count; the sum could pass SIZE_MAX when the rest is finished at once)
+            const size_t to = sample + std::min(budget, count - sample);
             for (size_t i = sample; i < to; ++i) {
                 const float t = static_cast<float>(i) / kRate;
                 if (e.tick) {

@@ -93,6 +93,19 @@ TEST(SoundCues, EveryButtonClickedTaps) {
               2);
 }
 
+// A stage started while its loop is still being made ahead on the title (a
+// quick START) finishes the loop then: a whole, sounding loop, never none.
+// Each test runs in a process of its own, so no loop is made before this one.
+TEST(GameMusic, ALoopMadeAheadInPartIsFinishedWhenItIsNeeded) {
+    EXPECT_FALSE(prepareMusic(12345)) << "the menus' loop is under way, not done";
+    const std::shared_ptr<const qv::AudioClip> menu = makeMenuMusic();
+    ASSERT_TRUE(menu) << "no loop";
+    EXPECT_GT(menu->frameCount(), 44100) << "a loop of bars, not a piece";
+    const std::shared_ptr<const qv::AudioClip> stage = makeStageMusic(0);
+    ASSERT_TRUE(stage);
+    EXPECT_GT(stage->frameCount(), 44100);
+}
+
 TEST(SoundCues, TheLoudestEffectWithALandingAndTheMusicStaysBelowFullScale) {
     FlowWorld f(gameUi());
     f.world.bus().send<LoadEnd>();
