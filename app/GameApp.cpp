@@ -13,6 +13,7 @@
 #include "game/content/GameContent.h"
 #include "game/flow/SceneNames.h"
 #include "game/flow/TraceLines.h"
+#include "game/online/ChallengeOpener.h"
 #include "game/race/ReplayPlayer.h"
 #include "game/services/devtools/DevelopmentStage.h"
 
@@ -333,6 +334,7 @@ int runGame(const Options& o, std::ostream& err) {
         qv::DemoScene::load(world);
     else
         world.loadSceneNow(kGameSceneName);
+    if (!o.challenge.empty()) ChallengeOpener::open(world, o.challenge);
 
     if (in.replay) {
         if (!runplatform::replaysPlayHere(o.headless)) {

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "engine/data/ValueText.h"
+#include "game/online/ChallengeCode.h"
 #include "game/online/PlayerName.h"
 #include "game/online/ServerAddress.h"
 #include "game/ui/UIManager.h"
@@ -147,6 +148,18 @@ const std::vector<OptionSpec>& optionTable() {
              o.stage = n;
              return true;
          }},
+        {"--challenge", "CODE", ValueKind::Text,
+         "after start-up, race the run of a challenge link (its code;\nneeds a race server)",
+         [](Options& o, const std::string& v, std::string& error) {
+             std::optional<std::string> code = ChallengeCode::normalised(v);
+             if (!code) {
+                 // The value is not echoed: a link's address may carry anything.
+                 error = "--challenge: expected a challenge code, 6 letters and digits";
+                 return false;
+             }
+             o.challenge = *code;
+             return true;
+         }},
         {"--autopilot", nullptr, ValueKind::Text,
          "headless: play --stage (default 1) by itself, searching\n"
          "flick plans; print the best time, write the best run as\n"
@@ -239,6 +252,7 @@ std::vector<std::string> optionWarnings(const Options& o) {
         out.push_back(fmt::format("{} has no effect {}", option, mode));
     };
     if (o.stage && o.demo) unused("--stage", "with --demo");
+    if (!o.challenge.empty() && o.demo) unused("--challenge", "with --demo");
     if (o.autopilotRunsGiven && !o.autopilot) unused("--autopilot-runs", "without --autopilot");
     // Playing a run back or the autopilot's search never goes online.
     if (!o.server.empty() && !o.replayFile.empty()) unused("--server", "with --replay");
@@ -283,10 +297,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if (!o.replayFile.empty()) {
         // A replay drives the game itself, from start-up.
-        const char* clash = !o.scriptFile.empty() ? "--script"
-                            : o.stage             ? "--stage"
-                            : o.demo              ? "--demo"
-                                                  : nullptr;
+        const char* clash = !o.scriptFile.empty()  ? "--script"
+                            : o.stage              ? "--stage"
+                            : !o.challenge.empty() ? "--challenge"
+                            : o.demo               ? "--demo"
+                                                   : nullptr;
         if (clash) {
             error = fmt::format("--replay and {} cannot be used together", clash);
             return false;
@@ -297,11 +312,17 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         const char* clash = !o.replayFile.empty()   ? "--replay"
                             : !o.scriptFile.empty() ? "--script"
                             : o.demo                ? "--demo"
+                            : !o.challenge.empty()  ? "--challenge"
                                                     : nullptr;
         if (clash) {
             error = fmt::format("--autopilot and {} cannot be used together", clash);
             return false;
         }
+    }
+    // Both start a stage after start-up.
+    if (!o.challenge.empty() && o.stage) {
+        error = "--challenge and --stage cannot be used together";
+        return false;
     }
     return true;
 }

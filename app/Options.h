@@ -22,6 +22,7 @@ struct Options {
     bool fullscreen = false;
     bool demo = false;        // the engine demo scene instead of the game
     std::optional<int> stage; // start this stage after start-up (1-based)
+    std::string challenge;    // a challenge link's code to race (needs a race server)
     bool autopilot = false;   // the game plays --stage by itself, searching for its best run
     int autopilotRuns = 60;   // whole runs the autopilot's search may play
     bool autopilotRunsGiven = false;

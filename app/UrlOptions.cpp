@@ -31,6 +31,11 @@ std::string percentDecoded(std::string_view s) {
 } // namespace
 
 std::string pageRefusal(const std::string& error) {
+    // "--challenge: ..." never quotes its value (a link may carry anything).
+    const std::string challenge = "--challenge:";
+    if (error.rfind(challenge, 0) == 0) return "?challenge" + error.substr(challenge.size() - 1);
+    if (error == "option --challenge needs a value")
+        return "?challenge needs a value (?challenge=CODE)";
     for (const char* key : {"stage", "seed", "server"}) {
         const std::string option = fmt::format("--{}", key);
         // "--stage '0': ..." names the value the page address gave.
@@ -61,7 +66,7 @@ bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args,
         bool hasValue = eq != std::string_view::npos;
         std::string key = percentDecoded(piece.substr(0, eq));
         std::string value = hasValue ? percentDecoded(piece.substr(eq + 1)) : std::string();
-        if (key == "stage" || key == "seed" || key == "server") {
+        if (key == "stage" || key == "seed" || key == "server" || key == "challenge") {
             args.push_back("--" + key);
             if (hasValue) args.push_back(value);
         } else if (key == "trace") {
@@ -73,7 +78,7 @@ bool argumentsFromQuery(std::string_view query, std::vector<std::string>& args,
             }
         } else {
             error = fmt::format("?{} is not an option of the page address (it takes ?stage=N, "
-                                "?seed=N, ?server=URL and ?trace=1)",
+                                "?seed=N, ?server=URL, ?challenge=CODE and ?trace=1)",
                                 key);
             return false;
         }

@@ -17,9 +17,5 @@ case "${1:-}" in
 esac
 
 bash scripts/web.sh --build-only
-want=$(node -p "require('./tests/web/package.json').dependencies['playwright-core']")
-have=$(node -p "try { require('./tests/web/node_modules/playwright-core/package.json').version } catch (e) { '' }")
-if [ "$want" != "$have" ]; then
-    (cd tests/web && npm ci --no-audit --no-fund)
-fi
+bash scripts/playwright-deps.sh
 node tests/web/run.cjs --port "${PORT:-8091}" "${shots[@]}"

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
@@ -184,7 +185,11 @@ void GhostCtrl::showSplit(MainCtrl& main, int tower, float difference) {
     if (auto* ui = main.splitText->getComponent<qv::UiText>()) {
         ui->text = text;
         ui->color = timeDifferenceColor(difference);
+        // A rival's name makes the line long: smaller type on a wider plate.
+        ui->fontSize = racingRival_ ? 28.0f : 40.0f;
     }
+    if (auto* rect = main.splitText->getComponent<qv::UiRect>())
+        rect->sizeDelta.x = racingRival_ ? 400.0f : 240.0f;
     main.splitText->setActive(true);
     splitUntil_ = world().time().time + kSplitSeconds;
 }

@@ -17,7 +17,8 @@ constexpr size_t kMaxText = 64;
 bool knownView(const std::string& view) {
     for (const char* v : UIManager::ViewType)
         if (view == v) return true;
-    return false;
+    // A run started from the world list's RACE.
+    return view == UIManager::kWorldView;
 }
 
 // A text from the file as a message can show it: other bytes as \xNN.

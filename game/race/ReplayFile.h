@@ -21,7 +21,8 @@
 //                                  last stage counts on, so they may pass the
 //                                  number of stages)
 //   view                           str (the UI view the start was pressed on:
-//                                  one of the six views)
+//                                  one of the six views, or "World", the
+//                                  world list a RACE starts a stage from)
 //   view up                        u8 (0/1: whether that view had come up)
 //   random seed, words drawn       i32, u64 (the shared generator at the start;
 //                                  at most 10^9 words)

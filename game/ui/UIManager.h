@@ -55,6 +55,9 @@ public:
     std::string beforeViewName = "Title"; // the view to enter when loading has ended
     static constexpr std::array<const char*, 6> ViewType = {"Title",    "StageSelect", "Help",
                                                             "MainGame", "Clear",       "Loading"};
+    // The world list (reached from stage select when there is a race server):
+    // a node of the graph beside the six views.
+    static constexpr const char* kWorldView = "World";
 
     void onEnable() override;
     void onDisable() override;

@@ -65,6 +65,11 @@ TEST(Options, RefusesBadOptionsNamingThem) {
         {"--name", " Night Owl"},
         {"--name", "Owl<script>"},
         {"--name", "a name far too long"},
+        {"--challenge", "K7Q2M"},
+        {"--challenge", "K7Q2M0"}, // no 0, 1, I or O: nothing to misread
+        {"--challenge", "../../"},
+        {"--challenge", "K7Q2MX", "--stage", "1"},
+        {"--autopilot", "--challenge", "K7Q2MX"},
     };
     for (const auto& args : bad) {
         Options o;

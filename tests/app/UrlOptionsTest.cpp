@@ -51,6 +51,13 @@ TEST(UrlOptions, BecomeTheCommandLineOptions) {
     }
 }
 
+TEST(UrlOptions, AChallengeLinksCodeIsTakenInAnyCase) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(optionsOfQuery("?challenge=k7q2mx&trace=1", o, error)) << error;
+    EXPECT_EQ(o.challenge, "K7Q2MX");
+}
+
 TEST(UrlOptions, StartAStageWithASeedAndTracing) {
     Options o;
     std::string error;
@@ -101,6 +108,8 @@ TEST(UrlOptions, RefusalsOnThePageNameTheAddressKeys) {
         {"?data-dir=/tmp", "?data-dir is not an option of the page address"},
         {"?server=ftp://x", "?server=ftp://x: it has no http:// or https:// in front"},
         {"?server", "?server needs a value (?server=URL)"},
+        {"?challenge=%2E%2E%2Fx1", "?challenge: expected a challenge code, 6 letters and digits"},
+        {"?challenge", "?challenge needs a value (?challenge=CODE)"},
     };
     for (const auto& [query, says] : cases) {
         Options o;

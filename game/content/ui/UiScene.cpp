@@ -22,7 +22,11 @@
 #include "game/content/ui/StageButtonTemplate.h"
 #include "game/content/ui/UiLook.h"
 #include "game/flow/MainCtrl.h"
+#include "game/online/ChallengeButton.h"
+#include "game/online/OnlineNotice.h"
+#include "game/online/OnlineOnly.h"
 #include "game/online/WorldLine.h"
+#include "game/online/WorldListView.h"
 #include "game/race/GhostCtrl.h"
 #include "game/ui/AudioCtrl.h"
 #include "game/ui/BackKeyCtrl.h"
@@ -192,6 +196,14 @@ qv::UiView& buildTitle(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
         if (AudioCtrl* audio = AudioCtrl::instance.get()) audio->setSoundOn(on);
     };
 
+    // What the online side has to say (a challenge link that led nowhere),
+    // under the tagline, for a few seconds.
+    GameObject& notice =
+        b.element(root, OnlineNotice::kObjectName, kTop, Vec2(0, -360), Vec2(460, 40));
+    b.panel(notice, UiLook::kPanel, 20);
+    b.text(b.fill(notice, "Online Notice Text"), "", 20, UiLook::kGold, true);
+    notice.setActive(false);
+
     // A copy of the game that cannot keep records says so where the player
     // starts, in one line under the menu.
     const qv::DataFolder& folder = b.world.system<qv::DataFolder>();
@@ -255,6 +267,94 @@ qv::UiView& buildStageSelect(Builder& b, GameObject& canvas, UIManager& ui, qv::
     for (qv::Transform* c : g.transform().children())
         if (auto* label = c->gameObject().getComponent<qv::UiText>())
             ghost.label = qv::Ref<qv::UiText>(label);
+
+    // The world list, beside the ghost switch, while there is a race server.
+    qv::UiButton& worldButton = b.button(root, "World Button", "WORLD", kBottom, Vec2(208, 70),
+                                         Vec2(112, 68), UiLook::kSun, 22);
+    nav.addEdge("StageSelect", UIManager::kWorldView, worldButton);
+    OnlineOnly& online = root.addComponent<OnlineOnly>();
+    for (qv::Transform* c : root.transform().children())
+        if (c->gameObject().name().rfind("World Button", 0) == 0)
+            online.objects.emplace_back(&c->gameObject());
+    return v;
+}
+
+// The world list: the stage's ten fastest and the player's place, a row's
+// press races that run; the stage tabs at the top right, the player's name
+// under the heading (in a browser, a text field of the page lies over it).
+qv::UiView& buildWorld(Builder& b, GameObject& canvas, qv::UiNavigation& nav) {
+    qv::UiView& v = b.view(canvas, UIManager::kWorldView);
+    v.showTransition =
+        qv::UiTransitionStyle{qv::UiTransitionKind::SlideUp, 0.3f, qv::Ease::OutCubic, 60.0f};
+    v.hideTransition = qv::UiTransitionStyle{qv::UiTransitionKind::Fade, 0.1f};
+    GameObject& root = v.gameObject();
+    WorldListView& list = root.addComponent<WorldListView>();
+    b.heading(root, "Header", "WORLD", kTop, Vec2(-74, -64), Vec2(160, 60), 34, UiLook::kCream);
+    qv::UiButton& back = b.backButton(root);
+    nav.addEdge(UIManager::kWorldView, "StageSelect", back);
+    for (int k = 1; k <= UIManager::kSelectableStages; ++k) {
+        qv::UiButton& tab = b.button(root, "World Stage " + std::to_string(k), std::to_string(k),
+                                     kTop, Vec2(60.0f + 80.0f * static_cast<float>(k - 1), -64),
+                                     Vec2(70, 70), UiLook::kSky, 28);
+        list.stageTabs.emplace_back(&tab);
+    }
+    list.tabColor = UiLook::kDusk;
+    list.chosenTabColor = UiLook::kSky;
+
+    GameObject& nameBox = b.element(root, "Name Box", kTop, Vec2(60, -136), Vec2(380, 52));
+    b.panel(nameBox, UiLook::kPanel, 12);
+    list.nameText =
+        qv::Ref<qv::UiText>(&b.text(b.fill(nameBox, "Name"), "", 22, UiLook::kCream, true));
+    list.nameBox = qv::Ref<GameObject>(&nameBox);
+    GameObject& nameCaption =
+        b.element(root, "Name Caption", kTop, Vec2(-200, -136), Vec2(110, 52));
+    b.text(nameCaption, "NAME", 20, UiLook::kCream, true);
+
+    // The list's own panel, so the rows read over any scene.
+    GameObject& panel = b.element(root, "World Panel", kTop, Vec2(0, -550), Vec2(524, 782));
+    b.panel(panel, UiLook::kPanelMenu, 22);
+    list.rowColor = UiLook::kPanel;
+    list.ownColor = Color{0.42f, 0.3f, 0.1f, 0.92f};
+    for (int i = 0; i < WorldListView::kRows; ++i) {
+        // As tall as the game's other small buttons (68 units: 45 CSS px on a 360-px phone).
+        float y = -200.0f - 70.0f * static_cast<float>(i);
+        GameObject& row =
+            b.element(root, "World Row " + std::to_string(i + 1), kTop, Vec2(0, y), Vec2(504, 68));
+        WorldListView::Row r;
+        r.image = qv::Ref<qv::UiImage>(&b.panel(row, UiLook::kPanel, 14));
+        qv::UiButton& press = row.addComponent<qv::UiButton>();
+        press.pressedColor = Color{0.82f, 0.86f, 0.9f, 1};
+        r.button = qv::Ref<qv::UiButton>(&press);
+        auto cell = [&](const char* name, float x, float width, float size, Color color,
+                        qv::TextAlign align) {
+            GameObject& g = row.createChild(name);
+            qv::UiRect& rect = g.addComponent<qv::UiRect>();
+            rect.anchorMin = rect.anchorMax = rect.pivot = Vec2(0.0f, 0.5f);
+            rect.anchoredPosition = Vec2(x, 0);
+            rect.sizeDelta = Vec2(width, 60);
+            qv::UiText& t = b.text(g, "", size, color, true);
+            t.alignment = align;
+            return qv::Ref<qv::UiText>(&t);
+        };
+        r.rank = cell("Rank", 12, 66, 22, UiLook::kGold, qv::TextAlign::Left);
+        r.name = cell("Name", 80, 220, 22, UiLook::kCream, qv::TextAlign::Left);
+        r.time = cell("Time", 296, 104, 22, UiLook::kCream, qv::TextAlign::Right);
+        GameObject& pill = row.createChild("Race");
+        qv::UiRect& pr = pill.addComponent<qv::UiRect>();
+        pr.anchorMin = pr.anchorMax = pr.pivot = Vec2(1.0f, 0.5f);
+        pr.anchoredPosition = Vec2(-8, 0);
+        pr.sizeDelta = Vec2(86, 46);
+        b.panel(pill, UiLook::kSun, 14);
+        b.text(b.fill(pill, "Text"), "RACE", 20, UiLook::kCream, true);
+        r.object = qv::Ref<GameObject>(&row);
+        row.setActive(false);
+        list.rows.push_back(r);
+    }
+    // On a plate of its own: it lies over the scene under the list.
+    GameObject& status = b.element(root, "World Status", kBottom, Vec2(0, 28), Vec2(460, 34));
+    b.panel(status, UiLook::kPanel, 17);
+    list.status = qv::Ref<qv::UiText>(
+        &b.text(b.fill(status, "World Status Text"), "", 20, UiLook::kGold, true));
     return v;
 }
 
@@ -394,6 +494,22 @@ qv::UiView& buildClear(Builder& b, GameObject& canvas, UIManager& ui, qv::UiNavi
     qv::UiButton& retry = b.button(panel, "Retry Button", "RETRY", kBottom, Vec2(0, 80),
                                    Vec2(340, 80), UiLook::kSky, 28);
     bind(retry, ui, &UIManager::PushRetry);
+
+    // A challenge of this run for a friend, under the card while there is a race server.
+    qv::UiButton& challenge = b.button(root, "Challenge Button", "CHALLENGE", kBottom, Vec2(0, 100),
+                                       Vec2(300, 70), UiLook::kSky, 26);
+    ChallengeButton& share = challenge.gameObject().addComponent<ChallengeButton>();
+    share.button = qv::Ref<qv::UiButton>(&challenge);
+    // What became of the link, on a plate of its own that shows only with a text.
+    GameObject& shareLine = b.element(root, "Challenge Line", kBottom, Vec2(0, 38), Vec2(440, 34));
+    GameObject& sharePlate = b.fill(shareLine, "Challenge Plate");
+    b.panel(sharePlate, UiLook::kPanel, 17);
+    share.line = qv::Ref<qv::UiText>(
+        &b.text(b.fill(sharePlate, "Challenge Text"), "", 20, UiLook::kCream, true));
+    OnlineOnly& online = root.addComponent<OnlineOnly>();
+    for (qv::Transform* c : root.transform().children())
+        if (c->gameObject().name().rfind("Challenge ", 0) == 0)
+            online.objects.emplace_back(&c->gameObject());
     // Nobody answers the retry message; the same stage is chosen again, the
     // way its stage button chooses it, which also brings up the loading view.
     qv::Ref<UIManager> self(&ui);
@@ -507,6 +623,8 @@ void buildUiScene(qv::World& world) {
         nav.addNode(UIManager::ViewType[i], views[i]);
         ui.viewObject.emplace_back(&views[i]->gameObject());
     }
+    // The world list is reached from stage select only, outside the six views.
+    nav.addNode(UIManager::kWorldView, &buildWorld(b, canvas, nav));
     // The title stage settles behind the loading view.
     nav.startNode = "Loading";
     ui.controller = qv::Ref<qv::UiNavigation>(&nav);

@@ -243,4 +243,8 @@ TEST(ReplayFile, ValuesAFileMadeOnPurposeCannotHave) {
                                   }),
                                   back, error))
         << error;
+    // A run started from the world list's RACE.
+    EXPECT_TRUE(ReplayFile::parse(with([](ReplayFile& f) { f.view = "World"; }), back, error))
+        << error;
+    EXPECT_EQ(back.view, "World");
 }
