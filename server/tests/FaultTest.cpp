@@ -39,10 +39,15 @@ json health(ServerProcess& s) {
     return r && r->status == 200 ? json::parse(r->body) : json();
 }
 
-// Waits (at most `seconds`) until no job is left; false if some are.
+// Waits (at most `seconds`) until no job is left; false if some are, or at
+// once when the server has died.
 bool drained(ServerProcess& s, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
+        if (s.exited()) {
+            ADD_FAILURE() << "the server died while it had runs to verify";
+            return false;
+        }
         json h = health(s);
         if (!h.is_null() && h["queued"] == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

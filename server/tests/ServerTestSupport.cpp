@@ -54,7 +54,8 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
     }
     ::close(out[1]);
     // Its output is read until the listening line (at most 20 s), then by a
-    // thread of its own so that the pipe never fills.
+    // thread of its own that passes it on to the test's, so that the pipe never
+    // fills and a server that dies later (a sanitizer's report) says why.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::regex listening("listening on https?://[^:]+:(\\d+)/");
     while (std::chrono::steady_clock::now() < until) {
@@ -73,8 +74,8 @@ ServerProcess::ServerProcess(std::vector<std::string> args) {
     int fd = out[0];
     std::thread([fd] {
         char buf[4096];
-        while (::read(fd, buf, sizeof buf) > 0) {
-        }
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            if (::write(2, buf, static_cast<size_t>(n)) < 0) break;
         ::close(fd);
     }).detach();
     EXPECT_GT(port_, 0) << "the server did not start:\n" << output_;
@@ -96,6 +97,14 @@ void ServerProcess::kill9() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
+}
+
+bool ServerProcess::exited() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
 }
 
 int ServerProcess::stop() {

@@ -40,6 +40,8 @@ public:
     bool started() const { return port_ > 0; }
     std::unique_ptr<httplib::Client> client() const;
     void kill9();
+    // True once the process has ended (of itself or killed).
+    bool exited();
     // SIGTERM and wait; the exit code.
     int stop();
     const std::string& output() const { return output_; }

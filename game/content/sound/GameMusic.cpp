@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,14 @@ struct Rendering {
     }
 };
 
-// The menus' loop, then each stage's; each made once for the program's life.
+// The menus' loop, then each stage's; each made once for the program's life and
+// shared by every game in it. The race server re-plays runs on several threads at
+// once, each with a game of its own, so the loops are only touched under this lock.
+std::mutex& renderingLock() {
+    static std::mutex m;
+    return m;
+}
+
 Rendering& rendering(int which) {
     static Rendering loops[4] = {Rendering(kMenu), Rendering(kStages[0]), Rendering(kStages[1]),
                                  Rendering(kStages[2])};
@@ -192,6 +200,7 @@ Rendering& rendering(int which) {
 }
 
 std::shared_ptr<const qv::AudioClip> finished(int which) {
+    std::lock_guard lock(renderingLock());
     Rendering& r = rendering(which);
     r.advance(SIZE_MAX);
     return r.clip;
@@ -208,6 +217,7 @@ std::shared_ptr<const qv::AudioClip> makeStageMusic(int templateIndex) {
 }
 
 bool prepareMusic(size_t samples) {
+    std::lock_guard lock(renderingLock());
     for (int which = 0; which < 4; ++which) {
         Rendering& r = rendering(which);
         if (r.clip) continue;
