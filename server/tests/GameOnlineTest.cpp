@@ -140,6 +140,78 @@ TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
     EXPECT_GE(clears, 2) << stats->body;
 }
 
+TEST(GameOnline, ARivalsRunIsRacedFromTheWorldListAndFromAChallengeLinkHeadless) {
+    TempFolder folder;
+    ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "1",
+                          "--answer-wait", "600", "--verify-seconds", "600"});
+    ASSERT_TRUE(server.started());
+    const std::string url = fmt::format("http://127.0.0.1:{}", server.port());
+    const fs::path a = folder.path() / "a", b = folder.path() / "b", c = folder.path() / "c";
+
+    // A clears, is ranked, and makes a challenge of the run with the clear
+    // view's CHALLENGE (the Linux build prints the link).
+    GameRun first = play(
+        folder.path(), "a",
+        fmt::format("--stage 1 --data-dir '{}' --server {} --name 'Night Owl'", a.string(), url),
+        "0 wait-log play starts\n"
+        "1.1 drag 0.5 0.7 0.3 0.5 0.1\n"
+        "0 wait-log online: WORLD #1 / 1\n"
+        "0.3 button Challenge Button\n"
+        "0 wait-log challenge link: \n"
+        "0.2 quit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    const std::string marker = "challenge link: ";
+    const size_t at = first.log.find(marker);
+    ASSERT_NE(at, std::string::npos) << first.log;
+    const std::string link =
+        first.log.substr(at + marker.size(), first.log.find('\n', at) - at - marker.size());
+    ASSERT_EQ(link.rfind(url + "/c/", 0), 0u) << link;
+    const std::string code = link.substr(link.size() - 6);
+
+    // B finds A on stage select's world list, races that run (its name on the
+    // splits and the clear difference) and is ranked beside it.
+    GameRun second =
+        play(folder.path(), "b", fmt::format("--data-dir '{}' --server {}", b.string(), url),
+             "0 wait-log view entered Title\n"
+             "0.5 button Stage Select Button\n"
+             "0 wait-log view entered StageSelect\n"
+             "0.5 button World Button\n"
+             "0 wait-log world list of stage 1: #1 Night Owl\n"
+             "0.5 button World Row 1\n"
+             "0 wait-log world: racing Night Owl's\n"
+             "0 wait-log play starts\n"
+             "0.5 drag 0.5 0.7 0.3 0.5 0.1\n"
+             "0 wait-log online: WORLD #\n"
+             "0.2 quit\n");
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_TRUE(has(second.log, "vs Night Owl")) << second.log;
+    EXPECT_TRUE(has(second.log, " / 2 on stage 1")) << second.log;
+
+    // C opens A's link: the stage starts racing that run, and the clear view
+    // says who won.
+    GameRun third =
+        play(folder.path(), "c",
+             fmt::format("--data-dir '{}' --server {} --challenge {}", c.string(), url, code),
+             "0 wait-log play starts\n"
+             "0.8 drag 0.5 0.7 0.3 0.5 0.1\n"
+             "0 wait-log online: WORLD #\n"
+             "0.2 quit\n");
+    ASSERT_EQ(third.exitCode, 0) << third.log;
+    EXPECT_TRUE(has(third.log, "challenge " + code + ": racing Night Owl's")) << third.log;
+    EXPECT_TRUE(has(third.log, "challenge " + code + ": You beat Night Owl by") ||
+                has(third.log, "challenge " + code + ": Night Owl still ahead by") ||
+                has(third.log, "challenge " + code + ": A tie with Night Owl"))
+        << third.log;
+
+    // A code nobody made: a line on the title and a warning; the game plays on.
+    GameRun unknown = play(folder.path(), "d",
+                           fmt::format("--data-dir '{}' --server {} --challenge ZZZZZZ",
+                                       (folder.path() / "d").string(), url),
+                           "0 wait-log challenge ZZZZZZ: no such challenge\n0.5 quit\n");
+    EXPECT_EQ(unknown.exitCode, 0) << unknown.log;
+    EXPECT_TRUE(has(unknown.log, "challenge ZZZZZZ: no such challenge")) << unknown.log;
+}
+
 TEST(GameOnline, TheDataFoldersSettingNamesTheServerAndWithoutOneNothingGoesOnline) {
     TempFolder folder;
     ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "0"});
