@@ -581,8 +581,10 @@ async function renderScale(browser, server, report) {
     const slowAt = Date.now();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
     const down = await log.waitFor(/render scale: .*frames late/, 15000, slowAt).catch(() => null);
-    await sleep(6000); // a step a second while the frames stay late
+    // The canvas as the step down left it: read at once, since once the smaller
+    // canvas holds the display's rate the governor may step up again.
     const slowWidth = await canvas();
+    await sleep(6000); // a step a second while the frames stay late
     const windowLine = log.find(/window: \d+x\d+ pixels/);
     const steps = log.all(/render scale: /, slowAt).map((l) => Number(/render scale: ([\d.]+)/.exec(l.text)[1]));
     report.check('CPU 4x: the frames run late and the canvas steps down, not below 1 pixel per CSS pixel',
@@ -599,8 +601,14 @@ async function renderScale(browser, server, report) {
     const fastWidth = await canvas();
     const fpsAfter = fps >= 57 && !up ? await page.evaluate(framesPerSecond, 3000) : fps;
     for (const l of log.all(/render scale: /, slowAt)) console.log(`  ${l.text}`);
+    // A step up is a scale above the one before it (the canvas may still have
+    // stepped down once after its width was read under the slow CPU).
+    const scaleOf = (l) => Number(/render scale: ([\d.]+)/.exec(l.text)[1]);
+    const stepsSoFar = log.all(/render scale: /, slowAt);
+    const upAt = up ? stepsSoFar.indexOf(up) : -1;
+    const steppedUp = upAt > 0 && scaleOf(up) > scaleOf(stepsSoFar[upAt - 1]) && fastWidth >= 412;
     if (up || fpsAfter >= 57) {
-      report.check('CPU back to 1x, frames on time: the canvas steps back up', !!up && fastWidth > slowWidth,
+      report.check('CPU back to 1x, frames on time: the canvas steps back up', steppedUp,
         `${fps.toFixed(0)} fps at ${slowWidth} pixels wide; ${up ? up.text.replace(/^.*trace: /, '') : `no step up, ${fpsAfter.toFixed(0)} fps after 20 s`}`);
     } else {
       console.log(`(frames late at 1x, ${fps.toFixed(0)} then ${fpsAfter.toFixed(0)} fps at ${slowWidth} pixels wide: the step up is not checked)`);
