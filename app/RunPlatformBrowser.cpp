@@ -5,6 +5,7 @@
 #include "engine/store/BrowserStorage.h"
 
 #include <emscripten.h>
+#include <emscripten/console.h>
 #include <iostream>
 #include <utility>
 
@@ -12,10 +13,14 @@ namespace runplatform {
 
 void echoLogLine(qv::LogLevel level, const std::string& line, std::ostream& err) {
     // In a browser the whole development log goes to the console.
-    if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error)
+    // The other lines straight to the page's output, as one string: through
+    // the standard output every character is a call into the page.
+    if (level == qv::LogLevel::Warning || level == qv::LogLevel::Error) {
         err << line << '\n';
-    else
-        std::cout << line << '\n';
+    } else {
+        std::cout.flush(); // anything written there before it comes first
+        _emscripten_out(line.c_str());
+    }
 }
 
 void reportStorageProblems(qv::World& world) {

@@ -31,9 +31,10 @@ EM_JS(void, qv_audio_open, (), {
                 var left = outputs[0][0], right = outputs[0].length > 1 ? outputs[0][1] : null;
                 var n = left.length, i = 0;
                 while (i < n && this.queue.length) {
+                    // A block is the left channel's frames, then the right's.
                     var block = this.queue[0], frames = block.length >> 1;
                     for (; i < n && this.at < frames; i++, this.at++) {
-                        var l = block[2 * this.at], r = block[2 * this.at + 1];
+                        var l = block[this.at], r = block[frames + this.at];
                         left[i] = l;
                         if (right) right[i] = r;
                         this.peak = Math.max(this.peak, Math.abs(l), Math.abs(r));
@@ -120,11 +121,13 @@ EM_JS(int, qv_audio_wanted, (), {
 
 EM_JS(int, qv_audio_rate, (), { return Module.qvAudio.ctx.sampleRate; });
 
-// Hands `frames` interleaved stereo 16-bit samples at `samples` to the
-// worklet (or schedules them as a buffer at the queue's end).
-EM_JS(void, qv_audio_write, (const int16_t* samples, int frames), {
+// Hands `frames` stereo samples at `samples` (the left channel's floats, then
+// the right's) to the worklet, or schedules them as a buffer at the queue's
+// end. Whole-array copies only: a frame's block is thousands of samples, and
+// the first blocks come while the page's code is still cold and a stage loads.
+EM_JS(void, qv_audio_write, (const float* samples, int frames), {
     var A = Module.qvAudio;
-    var src = HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * frames);
+    var src = HEAPF32.subarray(samples >> 2, (samples >> 2) + 2 * frames);
     var rate = A.ctx.sampleRate;
     if (A.node && !A.nodeFed) {
         // The worklet takes over from the buffers still scheduled: it
@@ -134,16 +137,12 @@ EM_JS(void, qv_audio_write, (const int16_t* samples, int frames), {
         if (wait > 0) A.node.port.postMessage(new Float32Array(2 * wait));
     }
     if (A.nodeFed) {
-        var block = new Float32Array(2 * frames);
-        for (var i = 0; i < block.length; i++) block[i] = src[i] / 32768;
+        var block = src.slice();
         A.node.port.postMessage(block, [block.buffer]);
     } else {
         var buffer = A.ctx.createBuffer(2, frames, rate);
-        var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
-        for (var f = 0; f < frames; f++) {
-            left[f] = src[2 * f] / 32768;
-            right[f] = src[2 * f + 1] / 32768;
-        }
+        buffer.copyToChannel(src.subarray(0, frames), 0);
+        buffer.copyToChannel(src.subarray(frames), 1);
         var source = A.ctx.createBufferSource();
         source.buffer = buffer;
         source.connect(A.ctx.destination);
@@ -194,7 +193,14 @@ void BrowserAudioOutput::pump(const std::function<void(const int16_t*, int)>& on
     block_.resize(static_cast<size_t>(wanted) * 2);
     mixer_->mix(block_.data(), wanted);
     if (onMixed) onMixed(block_.data(), wanted);
-    qv_audio_write(block_.data(), wanted);
+    // To floats here, each channel in one run, so that the page only copies.
+    const auto frames = static_cast<size_t>(wanted);
+    floats_.resize(frames * 2);
+    for (size_t f = 0; f < frames; ++f) {
+        floats_[f] = static_cast<float>(block_[2 * f]) / 32768.0f;
+        floats_[frames + f] = static_cast<float>(block_[2 * f + 1]) / 32768.0f;
+    }
+    qv_audio_write(floats_.data(), wanted);
 #else
     (void)onMixed;
 #endif

@@ -40,7 +40,8 @@ public:
 private:
     AudioMixer* mixer_;
     std::vector<int16_t> block_;
-    int rate_ = 0; // the running context's sample rate; 0 until it runs
+    std::vector<float> floats_; // block_ for the page: the left channel, then the right
+    int rate_ = 0;              // the running context's sample rate; 0 until it runs
 };
 
 } // namespace qv
