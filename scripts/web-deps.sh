@@ -53,10 +53,19 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 libs=(libSDL2 libfmt)
+# How the libraries are compiled; a cache made another way is built again.
+# Small code first (the page's first visit downloads it): SDL without the
+# software blitters, surfaces' RLE, YUV and the 2D renderer's software
+# fallback (the game draws with its own WebGL renderer and never blits), and
+# without joysticks, haptics and sensors (the game reads touch, mouse and keys).
+SDL_FLAGS="-Os -DNDEBUG -Iinclude -Isrc -fno-strict-aliasing -DSDL_LEAN_AND_MEAN=1 -DSDL_JOYSTICK_DISABLED=1 -DSDL_SENSOR_DISABLED=1"
+FMT_FLAGS="-Os -DNDEBUG -std=c++20"
+stamp="SDL2: $SDL_FLAGS; fmt: $FMT_FLAGS"
 have_libs() {
     local l
     for l in "${libs[@]}"; do [ -s "$PREFIX/lib/$l.a" ] || return 1; done
-    [ -s "$PREFIX/include/SDL2/SDL.h" ] && [ -s "$PREFIX/emenv.sh" ]
+    [ -s "$PREFIX/include/SDL2/SDL.h" ] && [ -s "$PREFIX/emenv.sh" ] &&
+        [ "$(cat "$PREFIX/lib/flags.txt" 2>/dev/null)" = "$stamp" ]
 }
 # Bullet's source, for the build itself (cmake/Bullet.cmake).
 bash scripts/debian-source.sh bullet >/dev/null
@@ -97,16 +106,19 @@ fetch_source() { # package -> extracted folder
 compile_into() {
     local archive=$1 flags=$2 objdir
     shift 2
-    objdir=$WORK/obj-$(basename "$archive" .a)
-    rm -rf "$objdir"
-    mkdir -p "$objdir"
+    # Objects and archive of this run only: a second run at the same time (two
+    # worktrees sharing one cache) builds beside it.
+    objdir=$(mktemp -d "$WORK/obj-$(basename "$archive" .a).XXXXXX")
     printf '%s\n' "$@" | xargs -P "$JOBS" -I{} sh -c '
         src=$1; out=$2; flags=$3
         case $src in *.c) cc=emcc ;; *) cc=em++ ;; esac
         $cc $flags -c "$src" -o "$out/$(printf %s "$src" | tr / _).o" || { echo "FAILED: $src" >&2; exit 255; }
     ' _ {} "$objdir" "$flags"
-    rm -f "$archive"
-    emar rcs "$archive" "$objdir"/*.o
+    # The new archive replaces the old one in one step (a build linking it
+    # meanwhile sees one or the other).
+    emar rcs "$archive.$$.tmp" "$objdir"/*.o
+    mv -f "$archive.$$.tmp" "$archive"
+    rm -rf "$objdir"
 }
 
 # ---- SDL2: the files SDL's own build takes for emscripten (WebGL video, WebAudio,
@@ -126,18 +138,22 @@ src=$(fetch_source libsdl2)
         src/loadso/dlopen/*.c src/thread/generic/*.c src/timer/unix/*.c \
         src/video/emscripten/*.c src/power/emscripten/*.c \
         src/filesystem/emscripten/*.c src/locale/emscripten/*.c src/misc/emscripten/*.c)
-    compile_into "$PREFIX/lib/libSDL2.a" "-O2 -DNDEBUG -Iinclude -Isrc -fno-strict-aliasing" "${files[@]}"
-    rm -rf "$PREFIX/include/SDL2"
+    compile_into "$PREFIX/lib/libSDL2.a" "$SDL_FLAGS" "${files[@]}"
+    # The headers, where they differ (a build compiling meanwhile keeps its own).
     mkdir -p "$PREFIX/include/SDL2"
-    cp include/*.h "$PREFIX/include/SDL2/"
-    cp include/SDL_config_emscripten.h "$PREFIX/include/SDL2/SDL_config.h"
+    for h in include/*.h; do
+        cmp -s "$h" "$PREFIX/include/SDL2/${h#include/}" || cp "$h" "$PREFIX/include/SDL2/"
+    done
+    cmp -s include/SDL_config_emscripten.h "$PREFIX/include/SDL2/SDL_config.h" ||
+        cp include/SDL_config_emscripten.h "$PREFIX/include/SDL2/SDL_config.h"
 )
 say_time "SDL2" "$t"
 
 # ---- fmt: the compiled part of the library (its headers are Debian's /usr/include/fmt).
 t=$(now)
 src=$(fetch_source fmtlib)
-compile_into "$PREFIX/lib/libfmt.a" "-O2 -DNDEBUG -std=c++20 -isystem $PREFIX/include/sys" "$src/src/format.cc"
+compile_into "$PREFIX/lib/libfmt.a" "$FMT_FLAGS -isystem $PREFIX/include/sys" "$src/src/format.cc"
 say_time "fmt" "$t"
+echo "$stamp" >"$PREFIX/lib/flags.txt"
 
 say_time "total" "$T0"

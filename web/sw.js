@@ -4,7 +4,7 @@
 'use strict';
 const CACHE = 'quorvane-game';
 const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'index.data',
-  'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+  'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
