@@ -25,7 +25,7 @@ double ResolutionGovernor::displayRate() const {
     return std::min(r, kFastestDisplay);
 }
 
-bool ResolutionGovernor::frame(double intervalMs) {
+bool ResolutionGovernor::frame(double intervalMs, double workMs) {
     const double before = scale_;
     if (!(intervalMs > 0)) return false;
     if (intervalMs >= kGapMs) {
@@ -34,6 +34,8 @@ bool ResolutionGovernor::frame(double intervalMs) {
         windowMs_ = 0;
         return false;
     }
+    // Late for its own work, not for its pixels: neither counted nor timed.
+    if (workMs > 1000.0 / displayRate()) return false;
     ++windowFrames_;
     windowMs_ += intervalMs;
     if (windowMs_ >= kWindowMs) endWindow();

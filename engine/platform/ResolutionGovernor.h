@@ -13,7 +13,10 @@
 // interval, keeps the uneven spacing of a browser's frames from reading as
 // lateness. A step up that is followed by late frames right away makes the
 // next try wait twice as long, so a scale that does not fit is not tried
-// every few seconds.
+// every few seconds. A frame whose own work (the game's, before any
+// drawing) alone took longer than a frame of the display is late because of
+// that work, as while a stage is built: fewer pixels would not put it on
+// time, so it is left out of the second it falls in.
 #include <deque>
 
 namespace qv {
@@ -24,9 +27,10 @@ public:
     // starts there.
     explicit ResolutionGovernor(double topScale);
 
-    // One frame shown `intervalMs` after the one before. True when the scale
-    // changed with it (read scale() and stepReason()).
-    bool frame(double intervalMs);
+    // One frame shown `intervalMs` after the one before, of which `workMs`
+    // went to the game's own work. True when the scale changed with it (read
+    // scale() and stepReason()).
+    bool frame(double intervalMs, double workMs = 0);
 
     double scale() const { return scale_; }
     double topScale() const { return top_; }

@@ -427,7 +427,9 @@ bool SdlPlatform::runFrame() {
     const double dt = static_cast<double>(now - lastCounter_) /
                       static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
-    if (governor_ && governor_->frame(dt * 1000.0)) {
+    // The frame that ended now: its interval and the part of it that fewer
+    // pixels would not shorten (the world's tick and gathering the frame).
+    if (governor_ && governor_->frame(dt * 1000.0, timing_.tick + timing_.prepare)) {
         applyBackingScale();
         world_->log().tracef("{}: {:.2f} pixels per CSS pixel, {}x{} of {}x{} ({}, display "
                              "{:.0f} Hz)",

@@ -132,3 +132,38 @@ TEST(ResolutionGovernor, OnTimeAgainStepsBackUpAndAHiddenPageIsNotLate) {
     }
     EXPECT_DOUBLE_EQ(hidden.scale(), 2.0);
 }
+
+// A frame late for the game's own work (a stage being built: the world's
+// tick alone longer than a display frame) is no reason for fewer pixels;
+// frames late with little work of their own are.
+TEST(ResolutionGovernor, FramesLateForTheirOwnWorkAreNotJudged) {
+    struct Case {
+        const char* name;
+        double workMs; // of every 45 ms frame
+        bool stepsDown;
+    };
+    const Case cases[] = {
+        {"the work is most of the frame", 40.0, false},
+        {"the work is just over a display frame", 18.0, false},
+        {"the work fits a display frame: the pixels are late", 15.0, true},
+        {"little work of its own", 3.0, true},
+    };
+    for (const Case& c : cases) {
+        ResolutionGovernor g(2.625);
+        for (int i = 0; i < 100; ++i) // 4.5 s
+            g.frame(45.0, c.workMs);
+        EXPECT_EQ(g.scale() < 2.625, c.stepsDown) << c.name << ": scale " << g.scale();
+    }
+
+    // Busy frames between frames on time leave the seconds on time: after a
+    // slow spell the scale still steps back up through a load's frames.
+    ResolutionGovernor g(2.0);
+    double clock = 0;
+    run(
+        g, 3.5, [](double) { return 50.0; }, clock);
+    const double low = g.scale();
+    ASSERT_LT(low, 2.0);
+    for (int i = 0; i < 2000; ++i)
+        g.frame(i % 3 == 0 ? 60.0 : kFrame60, i % 3 == 0 ? 55.0 : 2.0);
+    EXPECT_GT(g.scale(), low);
+}
