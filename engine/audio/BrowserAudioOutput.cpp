@@ -10,7 +10,8 @@
 // clang-format off
 EM_JS(void, qv_audio_open, (), {
     var A = {ctx: null, node: null, nodeFed: false, paused: false, closed: false, queueEnd: 0,
-             lastPump: 0, gaps: [], stats: {played: 0, starved: 0, loudest: 0}};
+             lastPump: 0, gaps: [], madeAt: 0, workletAsked: false,
+             stats: {played: 0, starved: 0, loudest: 0}};
     Module.qvAudio = A;
     // The worklet: plays the queued blocks (interleaved stereo floats) and
     // counts what it could not fill once sound had begun.
@@ -64,8 +65,15 @@ EM_JS(void, qv_audio_open, (), {
             console.warn("quorvane: no sound: " + e.message);
             return;
         }
-        // Scheduled buffers until the worklet has loaded (a few hundred ms,
-        // seconds on a slow phone), so that the tap that woke the sound is heard.
+        A.madeAt = performance.now();
+    }
+    // Scheduled buffers until the worklet has loaded (a few hundred ms,
+    // seconds on a slow phone), so that the tap that woke the sound is heard.
+    // Adding the worklet's code holds the page for a while: it is asked for
+    // once the frames come on time again, or after a second and a half,
+    // not in the gesture, which on the title starts a stage loading.
+    function addWorklet() {
+        A.workletAsked = true;
         if (!A.ctx.audioWorklet || typeof AudioWorkletNode === "undefined") return;
         var code = "(" + outputProcessor.toString() + ")();";
         var url = URL.createObjectURL(new Blob([code], {type: "text/javascript"}));
@@ -97,6 +105,7 @@ EM_JS(void, qv_audio_open, (), {
         else wake();
     });
     A.wake = wake;
+    A.addWorklet = addWorklet;
 });
 
 // Frames the queue wants now (0: it is long enough), or -1 while nothing
@@ -109,6 +118,11 @@ EM_JS(int, qv_audio_wanted, (), {
     if (A.lastPump) A.gaps.push([now, now - A.lastPump]);
     A.lastPump = now;
     while (A.gaps.length && A.gaps[0][0] < now - 1000) A.gaps.shift();
+    if (A.ctx && !A.workletAsked && !A.closed) {
+        var recent = A.gaps.slice(-6), onTime = recent.length === 6;
+        for (var g = 0; g < recent.length; g++) onTime = onTime && recent[g][1] < 25;
+        if (onTime || now - A.madeAt > 1500) A.addWorklet();
+    }
     if (!A.ctx || A.ctx.state !== "running") return -1;
     var longest = 0;
     for (var k = 0; k < A.gaps.length; k++) longest = Math.max(longest, A.gaps[k][1]);
