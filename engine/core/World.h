@@ -106,6 +106,20 @@ public:
             if (isFindable(*c)) out.push_back(static_cast<T*>(c));
         return out;
     }
+    // Every component of type T, handed to `f` one by one with no list made,
+    // the ones the finds above hand out and the ones they leave (isFindable
+    // tells): for a walk that runs every frame and rules most out on cheaper
+    // grounds first. `f` must not create or destroy components.
+    template <class T, class F> void forEachComponentOfType(F&& f) const {
+        for (Component* c : registry_.ofType<T>(components_))
+            f(*static_cast<T*>(c));
+    }
+    // Whether the finds above hand `c` out: live, on a live object that is
+    // active in the hierarchy.
+    static bool isFindable(const Component& c) {
+        return !c.destroyRequested() && !c.owner_->destroyRequested() &&
+               c.owner_->activeInHierarchy();
+    }
     // Root objects, in creation order, optionally of one scene only.
     std::vector<GameObject*> rootObjects(const Scene* scene = nullptr) const;
     size_t objectCount() const { return objects_.size(); }
@@ -184,10 +198,6 @@ private:
 
     void registerComponent(Component& c, bool hasUpdate, bool hasLateUpdate);
     void unregisterComponent(Component& c);
-    static bool isFindable(const Component& c) {
-        return !c.destroyRequested() && !c.owner_->destroyRequested() &&
-               c.owner_->activeInHierarchy();
-    }
     void deliverCreated(Component& c);
     void deliverPendingCreated();
     void deliverActivation(GameObject& g, bool nowActive);

@@ -71,6 +71,9 @@ namespace qv {
     X(void, TexImage2D,                                                                            \
       (GLenum target, GLint level, GLint ifmt, GLsizei w, GLsizei h, GLint border, GLenum fmt,     \
        GLenum type, const void* data))                                                             \
+    X(void, TexSubImage2D,                                                                         \
+      (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum fmt,             \
+       GLenum type, const void* data))                                                             \
     X(void, TexParameteri, (GLenum target, GLenum pname, GLint v))                                 \
     X(void, DeleteTextures, (GLsizei n, const GLuint* t))                                          \
     X(void, PixelStorei, (GLenum pname, GLint v))                                                  \

@@ -19,13 +19,19 @@ void LineRenderer::setPosition(int i, Vec3 p) {
 }
 
 std::vector<Vec3> LineRenderer::worldPoints() const {
-    if (useWorldSpace) return points_;
-    Mat4 m = transform().localToWorldMatrix();
     std::vector<Vec3> out;
-    out.reserve(points_.size());
+    appendWorldPoints(out);
+    return out;
+}
+
+void LineRenderer::appendWorldPoints(std::vector<Vec3>& out) const {
+    if (useWorldSpace) {
+        out.insert(out.end(), points_.begin(), points_.end());
+        return;
+    }
+    const Mat4 m = transform().localToWorldMatrix();
     for (const Vec3& p : points_)
         out.push_back(Vec3(m * Vec4(p, 1.0f)));
-    return out;
 }
 
 } // namespace qv

@@ -27,6 +27,8 @@ public:
 
     // The points in world space, as drawn.
     std::vector<Vec3> worldPoints() const;
+    // The same, added at the end of `out`.
+    void appendWorldPoints(std::vector<Vec3>& out) const;
 
 private:
     std::vector<Vec3> points_;

@@ -1,6 +1,7 @@
 #include "engine/render/LineRibbon.h"
 
 #include <cmath>
+#include <span>
 
 namespace qv {
 
@@ -17,12 +18,13 @@ Vec3 anyPerpendicular(Vec3 d) {
 }
 } // namespace
 
-void LineRibbon::build(const std::vector<Vec3>& input, float width, Color color, Vec3 eye,
+void LineRibbon::build(const Vec3* input, size_t count, float width, Color color, Vec3 eye,
                        std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
     // Repeated points carry no direction; drop them so every tangent is defined.
-    std::vector<Vec3> pts;
-    pts.reserve(input.size());
-    for (const Vec3& p : input) {
+    // (Into a list kept from call to call: every frame builds hundreds of strips.)
+    static thread_local std::vector<Vec3> pts;
+    pts.clear();
+    for (const Vec3& p : std::span<const Vec3>(input, count)) {
         if (!math::isFinite(p)) continue;
         if (pts.empty() || glm::length(p - pts.back()) > 1e-6f) pts.push_back(p);
     }

@@ -4,6 +4,7 @@
 // side, across both the line and the direction to the eye.
 #include "engine/math/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     // Appends the strip for `points` (world space) to `vertices` / `indices`.
     // Fewer than two distinct points add nothing.
     static void build(const std::vector<Vec3>& points, float width, Color color, Vec3 eye,
+                      std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
+        build(points.data(), points.size(), width, color, eye, vertices, indices);
+    }
+    static void build(const Vec3* points, size_t count, float width, Color color, Vec3 eye,
                       std::vector<Vertex>& vertices, std::vector<uint32_t>& indices);
 };
 

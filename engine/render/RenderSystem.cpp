@@ -55,40 +55,56 @@ bool RenderSystem::buildFrame(RenderFrame& frame, float aspect) const {
     // its distance asks for.
     const Frustum frustum = Frustum::fromViewProjection(frame.camera.viewProjection);
     const Vec3 eye = frame.camera.position;
-    for (MeshRenderer* m : world_->findObjectsOfType<MeshRenderer>()) {
-        if (!m->enabled() || !m->mesh()) continue;
-        const Mat4 model = m->transform().localToWorldMatrix();
-        const Mesh::Sphere local = m->mesh()->boundingSphere();
+    // Whether a renderer is findable (active up its whole chain of parents)
+    // is asked last, of what is in view: most of a stage is not.
+    world_->forEachComponentOfType<MeshRenderer>([&](MeshRenderer& m) {
+        if (!m.enabled() || !m.mesh() || !m.gameObject().activeSelf()) return;
+        const Mat4 model = m.transform().localToWorldMatrix();
+        const Mesh::Sphere local = m.mesh()->boundingSphere();
         const Vec3 center = Vec3(model * Vec4(local.center, 1.0f));
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
                                       glm::length(Vec3(model[2]))});
         const float radius = local.radius * scale;
-        if (!frustum.intersectsSphere(center, radius)) continue;
-        const Vec3 lodAt = m->lodOrigin ? Vec3(model * Vec4(*m->lodOrigin, 1.0f)) : center;
+        if (!frustum.intersectsSphere(center, radius) || !World::isFindable(m)) return;
+        const Vec3 lodAt = m.lodOrigin ? Vec3(model * Vec4(*m.lodOrigin, 1.0f)) : center;
         const std::shared_ptr<const Mesh>& mesh =
-            m->lods().empty() ? m->mesh() : m->meshAt(glm::length(lodAt - eye));
-        if (!mesh) continue;
-        frame.meshes.push_back({mesh, model, m->material});
+            m.lods().empty() ? m.mesh() : m.meshAt(glm::length(lodAt - eye));
+        if (!mesh) return;
+        frame.meshes.push_back({mesh, model, m.material});
+        RenderFrame::MeshItem& item = frame.meshes.back();
+        // A stand-in has bounds of its own, which the renderer works out.
+        if (mesh == m.mesh()) {
+            item.center = center;
+            item.radius = radius;
+        }
         // A fade that cannot reach the mesh would only cost its pixels the
         // early depth test.
-        ViewFade& fade = frame.meshes.back().material.viewFade;
+        ViewFade& fade = item.material.viewFade;
         if (fade.enabled &&
             !fade.reaches(center, radius, eye, frame.camera.focus, frame.camera.ahead))
             fade.enabled = false;
-    }
-    for (LineRenderer* l : world_->findObjectsOfType<LineRenderer>()) {
-        if (!l->enabled() || l->positionCount() < 2) continue;
-        std::vector<Vec3> points = l->worldPoints();
-        Vec3 lo = points[0], hi = points[0];
-        for (const Vec3& p : points) {
-            lo = glm::min(lo, p);
-            hi = glm::max(hi, p);
+    });
+    // Each line's points go straight into the frame's one list, and back out
+    // when the line is out of view.
+    std::vector<Vec3>& points = frame.linePoints;
+    world_->forEachComponentOfType<LineRenderer>([&](LineRenderer& l) {
+        if (!l.enabled() || l.positionCount() < 2 || !l.gameObject().activeSelf()) return;
+        const size_t first = points.size();
+        l.appendWorldPoints(points);
+        Vec3 lo = points[first], hi = points[first];
+        for (size_t i = first; i < points.size(); ++i) {
+            lo = glm::min(lo, points[i]);
+            hi = glm::max(hi, points[i]);
         }
         // The width is in world units whatever the owner's scale.
-        if (!frustum.intersectsSphere((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f + l->width))
-            continue;
-        frame.lines.push_back({std::move(points), l->width, l->color});
-    }
+        if (!frustum.intersectsSphere((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f + l.width) ||
+            !World::isFindable(l)) {
+            points.resize(first);
+            return;
+        }
+        frame.lines.push_back({static_cast<uint32_t>(first),
+                               static_cast<uint32_t>(points.size() - first), l.width, l.color});
+    });
     return cam != nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace qv {
@@ -22,14 +23,11 @@ const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-// Per instance: the model matrix's columns, then the normal matrix's.
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec3 aNormal0;
-layout(location = 8) in vec3 aNormal1;
-layout(location = 9) in vec3 aNormal2;
+// The frame's copies, 8 texels each, 128 to a row: the model matrix's
+// columns, then the normal matrix's. A batch's copies follow one another from
+// uInstanceBase on.
+uniform highp sampler2D uInstances;
+uniform int uInstanceBase;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec4 vColor;
@@ -45,9 +43,17 @@ uniform float uLit;
 out vec3 vNormal;
 #endif
 void main() {
-    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    int copy = uInstanceBase + gl_InstanceID;
+    ivec2 at = ivec2((copy % 128) * 8, copy / 128);
+    mat4 model = mat4(texelFetch(uInstances, at, 0), texelFetch(uInstances, at + ivec2(1, 0), 0),
+                      texelFetch(uInstances, at + ivec2(2, 0), 0),
+                      texelFetch(uInstances, at + ivec2(3, 0), 0));
+    mat3 normalMatrix = mat3(texelFetch(uInstances, at + ivec2(4, 0), 0).xyz,
+                             texelFetch(uInstances, at + ivec2(5, 0), 0).xyz,
+                             texelFetch(uInstances, at + ivec2(6, 0), 0).xyz);
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vec3 normal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vec3 normal = normalMatrix * aNormal;
 #ifdef VERTEX_LIT
     vec4 base = uBaseColor * aColor;
     float diffuse = max(dot(normalize(normal), uToSun), 0.0);
@@ -194,12 +200,16 @@ struct MeshVertex {
     float color[4];
 };
 
-// One drawn copy of a mesh: where it stands and how its normals turn.
+// One drawn copy of a mesh: where it stands and how its normals turn, as 8
+// texels of the instance texture (the normal matrix's columns padded to 4).
 struct Instance {
     float model[16];
-    float normal[9];
+    float normal[12];
+    float unused[4];
 };
-constexpr GLuint kInstanceAttribute = 3; // 3..6 model columns, 7..9 normal columns
+static_assert(sizeof(Instance) == 8 * 4 * sizeof(float));
+constexpr int kInstancesPerRow = 128; // as the mesh shader reads them
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
@@ -209,6 +219,10 @@ struct GpuMesh {
     bool valid = false;
     bool seen = false;
     bool faceted = false; // each triangle's corners share one normal
+    // The frame's batches of this mesh (one per material): the first, and
+    // the frame they are of.
+    uint64_t batchFrame = 0;
+    size_t firstBatch = kNone;
 };
 
 struct GpuTexture {
@@ -245,12 +259,18 @@ struct Renderer::Impl {
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProjection, baseColor, emission, ambient, toSun, sunColor, lit, eye, fog,
-            fogColor, fadeZones, focus, ahead;
+            fogColor, fadeZones, focus, ahead, instances, instanceBase;
+        // What the per-batch uniforms hold now (known: set this frame), so
+        // that a batch sends only what differs from the one before it.
+        bool known = false;
+        Color shownBase, shownEmission;
+        float shownLit = 0;
+        int shownInstanceBase = 0;
     };
     MeshProgram plainMesh, fadedMesh;
-    MeshProgram plainFaceted, fadedFaceted;  // lit at the corners (see kMeshVertex)
-    const MeshProgram* activeMesh = nullptr; // in use
-    std::optional<Vec3> frameAhead;          // the camera's ahead point this frame
+    MeshProgram plainFaceted, fadedFaceted; // lit at the corners (see kMeshVertex)
+    MeshProgram* activeMesh = nullptr;      // in use
+    std::optional<Vec3> frameAhead;         // the camera's ahead point this frame
     GLuint skyProgram = 0, overlayProgram = 0;
     struct {
         GLint inverseViewProjection, eye, top, horizon, bottom, exponent, toSun, sun, sunCos;
@@ -261,6 +281,16 @@ struct Renderer::Impl {
 
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
+    GLuint instanceTexture = 0;
+    int instanceRows = 0; // the instance texture's height
+    // GL state as last set (unknown until set in this frame).
+    GLuint boundVao = 0;
+    bool vaoKnown = false;
+    int cullState = -1; // -1 unknown, 0 off, 1 on
+    void bindVao(GLuint vao);
+    void cull(bool on);
+    void setMaterial(MeshProgram& p, Color base, Color emission, float lit);
+    void setInstanceBase(MeshProgram& p, size_t base);
     StreamBuffer lineStream, overlayStream;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Image*, GpuTexture> textures;
@@ -271,7 +301,7 @@ struct Renderer::Impl {
     bool init(std::string& error);
     GLuint compile(const char* vs, const char* fs, std::string& error, const char* defines = "");
     bool buildMeshProgram(MeshProgram& p, const char* defines, std::string& error);
-    void useMesh(const MeshProgram& p);
+    void useMesh(MeshProgram& p);
     GpuMesh* upload(const std::shared_ptr<const Mesh>& mesh);
     GLuint texture(const std::shared_ptr<const Image>& image);
     void collectGarbage();
@@ -280,16 +310,33 @@ struct Renderer::Impl {
     // Repeated meshes go out as one instanced draw per mesh and material.
     struct Batch {
         const RenderFrame::MeshItem* first; // its mesh and material
+        GpuMesh* gpu = nullptr;             // null: nothing to draw
         size_t instance = 0, count = 0;     // into `instances`
+        size_t nextOfMesh = kNone;          // the frame's next batch of the same mesh
     };
-    StreamBuffer instanceStream;
-    std::vector<Instance> instances;
-    void addInstance(const RenderFrame::MeshItem& item);
+    std::vector<Instance> instances; // [0]: the identity, for lines
+    uint64_t frameNumber = 0;
+    void setInstance(size_t at, const RenderFrame::MeshItem& item);
+    Batch single(const RenderFrame::MeshItem& item);
     void uploadInstances();
     void drawBatch(const Batch& b);
-    void setIdentityInstance();
-    void drawLines(const std::vector<const RenderFrame::LineItem*>& items, Vec3 eye);
+    void drawLines(const RenderFrame& frame, std::span<const RenderFrame::LineItem* const> items,
+                   Vec3 eye);
     void drawSky(const RenderFrame& frame);
+
+    // The frame's lists, kept from frame to frame for their room.
+    struct Blended {
+        float distance;
+        const RenderFrame::MeshItem* mesh;
+        const RenderFrame::LineItem* line;
+    };
+    std::vector<Blended> blended;
+    std::vector<std::pair<float, const RenderFrame::MeshItem*>> opaque;
+    std::vector<const RenderFrame::MeshItem*> overScene;
+    std::vector<const RenderFrame::LineItem*> opaqueLines;
+    std::vector<Batch> batches, blendedBatches, hiddenBatches, overBatches;
+    std::vector<size_t> batchOfOpaque, filled;
+    std::vector<RenderFrame::MeshItem> hidden;
 };
 
 Renderer::Impl::~Impl() {
@@ -301,13 +348,14 @@ Renderer::Impl::~Impl() {
     }
     for (auto& [key, t] : textures)
         gl.DeleteTextures(1, &t.id);
-    for (StreamBuffer* s : {&lineStream, &overlayStream, &instanceStream}) {
+    for (StreamBuffer* s : {&lineStream, &overlayStream}) {
         gl.DeleteVertexArrays(1, &s->vao);
         gl.DeleteBuffers(1, &s->vbo);
         gl.DeleteBuffers(1, &s->ibo);
     }
     gl.DeleteVertexArrays(1, &emptyVao);
     gl.DeleteTextures(1, &whiteTexture);
+    gl.DeleteTextures(1, &instanceTexture);
     for (const MeshProgram* m : {&plainMesh, &fadedMesh, &plainFaceted, &fadedFaceted})
         gl.DeleteProgram(m->id);
     gl.DeleteProgram(skyProgram);
@@ -376,10 +424,14 @@ bool Renderer::Impl::buildMeshProgram(MeshProgram& p, const char* defines, std::
     p.fadeZones = u("uFadeZones");
     p.focus = u("uFocus");
     p.ahead = u("uAhead");
+    p.instances = u("uInstances");
+    p.instanceBase = u("uInstanceBase");
+    gl.UseProgram(p.id);
+    gl.Uniform1i(p.instances, 1); // texture unit 1
     return true;
 }
 
-void Renderer::Impl::useMesh(const MeshProgram& p) {
+void Renderer::Impl::useMesh(MeshProgram& p) {
     if (activeMesh == &p) return;
     gl.UseProgram(p.id);
     activeMesh = &p;
@@ -409,7 +461,7 @@ bool Renderer::Impl::init(std::string& error) {
     ou = {u(overlayProgram, "uScreen"), u(overlayProgram, "uTexture")};
 
     gl.GenVertexArrays(1, &emptyVao);
-    for (StreamBuffer* s : {&lineStream, &overlayStream, &instanceStream}) {
+    for (StreamBuffer* s : {&lineStream, &overlayStream}) {
         gl.GenVertexArrays(1, &s->vao);
         gl.GenBuffers(1, &s->vbo);
         gl.GenBuffers(1, &s->ibo);
@@ -447,6 +499,12 @@ bool Renderer::Impl::init(std::string& error) {
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.GenTextures(1, &instanceTexture);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, instanceTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.ActiveTexture(GL_TEXTURE0);
 
     if (GLenum e = gl.GetError(); e != GL_NO_ERROR) {
         error = fmt::format("OpenGL error 0x{:x} while setting up the renderer", e);
@@ -487,7 +545,7 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
         v[i] = MeshVertex{
             {pos[i].x, pos[i].y, pos[i].z}, {nrm[i].x, nrm[i].y, nrm[i].z}, {c.r, c.g, c.b, c.a}};
     }
-    gl.BindVertexArray(g.vao);
+    bindVao(g.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
                   GL_STATIC_DRAW);
@@ -503,11 +561,6 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
                            reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
     gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                            reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
-    for (GLuint i = 0; i < 7; ++i) {
-        gl.EnableVertexAttribArray(kInstanceAttribute + i);
-        gl.VertexAttribDivisor(kInstanceAttribute + i, 1);
-    }
-    gl.BindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh->triangles().size());
     ++stats.uploads;
     return &g;
@@ -561,9 +614,10 @@ void Renderer::Impl::collectGarbage() {
 void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
     const RenderSettings& s = frame.settings;
     const CameraView& c = frame.camera;
-    for (const MeshProgram* p : {&fadedFaceted, &plainFaceted, &fadedMesh, &plainMesh}) {
+    for (MeshProgram* p : {&fadedFaceted, &plainFaceted, &fadedMesh, &plainMesh}) {
         activeMesh = nullptr;
         useMesh(*p);
+        p->known = false;
         gl.UniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &c.viewProjection[0][0]);
         gl.Uniform3f(p->ambient, s.ambient.r, s.ambient.g, s.ambient.b);
         Vec3 toSun = -s.sunDirection;
@@ -588,37 +642,89 @@ void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
     activeMesh = &plainMesh;
 }
 
-void Renderer::Impl::addInstance(const RenderFrame::MeshItem& item) {
-    Instance in;
+void Renderer::Impl::setInstance(size_t at, const RenderFrame::MeshItem& item) {
+    Instance& in = instances[at];
     std::memcpy(in.model, &item.model[0][0], sizeof in.model);
     glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    std::memcpy(in.normal, &n[0][0], sizeof in.normal);
-    instances.push_back(in);
+    for (int c = 0; c < 3; ++c) {
+        std::memcpy(&in.normal[c * 4], &n[c][0], 3 * sizeof(float));
+        in.normal[c * 4 + 3] = 0.0f;
+    }
+}
+
+// A batch of one copy, its instance added at the end.
+Renderer::Impl::Batch Renderer::Impl::single(const RenderFrame::MeshItem& item) {
+    Batch b{&item, nullptr, instances.size(), 1, kNone};
+    if (item.mesh && !item.mesh->triangles().empty()) b.gpu = upload(item.mesh);
+    instances.emplace_back();
+    setInstance(b.instance, item);
+    return b;
 }
 
 void Renderer::Impl::uploadInstances() {
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceStream.vbo);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                  instances.data(), GL_STREAM_DRAW);
+    // Whole rows: the list grows to fill its last one.
+    const int rows = static_cast<int>((instances.size() + kInstancesPerRow - 1) / kInstancesPerRow);
+    instances.resize(static_cast<size_t>(rows) * kInstancesPerRow);
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindTexture(GL_TEXTURE_2D, instanceTexture);
+    if (rows > instanceRows) {
+        instanceRows = std::max(rows, std::max(instanceRows * 2, 4));
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kInstancesPerRow * 8, instanceRows, 0, GL_RGBA,
+                      GL_FLOAT, nullptr);
+    }
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kInstancesPerRow * 8, rows, GL_RGBA, GL_FLOAT,
+                     instances.data());
+    gl.ActiveTexture(GL_TEXTURE0);
 }
 
-// Lines have no instances: their attributes read one fixed identity copy.
-void Renderer::Impl::setIdentityInstance() {
-    for (GLuint i = 0; i < 4; ++i)
-        gl.VertexAttrib4f(kInstanceAttribute + i, i == 0, i == 1, i == 2, i == 3);
-    for (GLuint i = 0; i < 3; ++i)
-        gl.VertexAttrib4f(kInstanceAttribute + 4 + i, i == 0, i == 1, i == 2, 0);
+void Renderer::Impl::bindVao(GLuint vao) {
+    if (vaoKnown && boundVao == vao) return;
+    gl.BindVertexArray(vao);
+    boundVao = vao;
+    vaoKnown = true;
+}
+
+void Renderer::Impl::cull(bool on) {
+    if (cullState == (on ? 1 : 0)) return;
+    if (on) {
+        gl.Enable(GL_CULL_FACE);
+    } else {
+        gl.Disable(GL_CULL_FACE);
+    }
+    cullState = on ? 1 : 0;
+}
+
+void Renderer::Impl::setMaterial(MeshProgram& q, Color base, Color emission, float lit) {
+    const MeshProgram& p = q;
+    if (!q.known || q.shownBase != base) gl.Uniform4f(p.baseColor, base.r, base.g, base.b, base.a);
+    if (!q.known || q.shownEmission.r != emission.r || q.shownEmission.g != emission.g ||
+        q.shownEmission.b != emission.b)
+        gl.Uniform3f(p.emission, emission.r, emission.g, emission.b);
+    if (!q.known || q.shownLit != lit) gl.Uniform1f(p.lit, lit);
+    if (!q.known) {
+        gl.Uniform1i(p.instanceBase, 0);
+        q.shownInstanceBase = 0;
+    }
+    q.shownBase = base;
+    q.shownEmission = emission;
+    q.shownLit = lit;
+    q.known = true;
+}
+
+void Renderer::Impl::setInstanceBase(MeshProgram& q, size_t base) {
+    const MeshProgram& p = q;
+    if (q.shownInstanceBase == static_cast<int>(base)) return;
+    gl.Uniform1i(p.instanceBase, static_cast<GLint>(base));
+    q.shownInstanceBase = static_cast<int>(base);
 }
 
 void Renderer::Impl::drawBatch(const Batch& b) {
-    const RenderFrame::MeshItem& item = *b.first;
-    if (!item.mesh || item.mesh->triangles().empty()) return;
-    GpuMesh* g = upload(item.mesh);
+    GpuMesh* g = b.gpu;
     if (!g) return;
-    const Material& m = item.material;
+    const Material& m = b.first->material;
     const bool faceted = g->faceted && !m.doubleSided;
     if (m.viewFade.enabled) {
-        const MeshProgram& p = faceted ? fadedFaceted : fadedMesh;
+        MeshProgram& p = faceted ? fadedFaceted : fadedMesh;
         useMesh(p);
         const ViewFade& f = m.viewFade;
         gl.Uniform4f(p.fadeZones, f.nearCamera, f.aroundSight, f.nearFocus,
@@ -631,47 +737,34 @@ void Renderer::Impl::drawBatch(const Batch& b) {
     } else {
         useMesh(faceted ? plainFaceted : plainMesh);
     }
-    const MeshProgram& mu = *activeMesh;
-    if (m.doubleSided) {
-        gl.Disable(GL_CULL_FACE);
-    } else {
-        gl.Enable(GL_CULL_FACE);
-    }
-    gl.Uniform4f(mu.baseColor, m.baseColor.r, m.baseColor.g, m.baseColor.b, m.baseColor.a);
-    gl.Uniform3f(mu.emission, m.emission.r, m.emission.g, m.emission.b);
-    gl.Uniform1f(mu.lit, m.unlit ? 0.0f : 1.0f);
-    gl.BindVertexArray(g->vao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceStream.vbo);
-    const size_t base = b.instance * sizeof(Instance);
-    for (GLuint i = 0; i < 4; ++i)
-        gl.VertexAttribPointer(kInstanceAttribute + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                               reinterpret_cast<const void*>(base + offsetof(Instance, model) +
-                                                             i * 4 * sizeof(float)));
-    for (GLuint i = 0; i < 3; ++i)
-        gl.VertexAttribPointer(kInstanceAttribute + 4 + i, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                               reinterpret_cast<const void*>(base + offsetof(Instance, normal) +
-                                                             i * 3 * sizeof(float)));
+    MeshProgram& mu = *activeMesh;
+    cull(!m.doubleSided);
+    setMaterial(mu, m.baseColor, m.emission, m.unlit ? 0.0f : 1.0f);
+    setInstanceBase(mu, b.instance);
+    bindVao(g->vao);
     gl.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
                              static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
     stats.triangles += g->indexCount / 3 * static_cast<int>(b.count);
 }
 
-void Renderer::Impl::drawLines(const std::vector<const RenderFrame::LineItem*>& items, Vec3 eye) {
+// Lines have no instances of their own: they read the identity copy.
+void Renderer::Impl::drawLines(const RenderFrame& frame,
+                               std::span<const RenderFrame::LineItem* const> items, Vec3 eye) {
     lineVertices.clear();
     lineIndices.clear();
     for (const RenderFrame::LineItem* l : items) {
-        LineRibbon::build(l->points, l->width, l->color, eye, lineVertices, lineIndices);
+        const std::span<const Vec3> points = frame.points(*l);
+        LineRibbon::build(points.data(), points.size(), l->width, l->color, eye, lineVertices,
+                          lineIndices);
     }
     if (lineIndices.empty()) return;
-    gl.Disable(GL_CULL_FACE);
+    cull(false);
     useMesh(plainMesh);
-    const MeshProgram& mu = plainMesh;
-    setIdentityInstance();
-    gl.Uniform4f(mu.baseColor, 1, 1, 1, 1);
-    gl.Uniform3f(mu.emission, 0, 0, 0);
-    gl.Uniform1f(mu.lit, 0.0f);
-    gl.BindVertexArray(lineStream.vao);
+    MeshProgram& mu = plainMesh;
+    setMaterial(mu, Color{1, 1, 1, 1}, Color{0, 0, 0, 1}, 0.0f);
+    setInstanceBase(mu, 0);
+    bindVao(lineStream.vao);
     gl.VertexAttrib4f(1, 0, 1, 0, 0);
     gl.BindBuffer(GL_ARRAY_BUFFER, lineStream.vbo);
     gl.BufferData(GL_ARRAY_BUFFER,
@@ -709,9 +802,9 @@ void Renderer::Impl::drawSky(const RenderFrame& frame) {
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.DepthMask(GL_FALSE);
-    gl.Disable(GL_CULL_FACE);
+    cull(false);
     gl.Disable(GL_BLEND);
-    gl.BindVertexArray(emptyVao);
+    bindVao(emptyVao);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
 }
@@ -739,6 +832,8 @@ void Renderer::beginFrame(int width, int height, int layoutWidth, int layoutHeig
     r.height = std::max(1, height);
     r.layoutWidth = layoutWidth > 0 ? layoutWidth : r.width;
     r.layoutHeight = layoutHeight > 0 ? layoutHeight : r.height;
+    r.vaoKnown = false;
+    r.cullState = -1;
     r.gl.Viewport(0, 0, r.width, r.height);
     r.gl.DepthMask(GL_TRUE);
     r.gl.ClearColor(0, 0, 0, 1);
@@ -761,27 +856,29 @@ void Renderer::drawScene(const RenderFrame& frame) {
     gl.CullFace(GL_BACK);
     gl.Disable(GL_BLEND);
     r.setFrameUniforms(frame);
+    ++r.frameNumber;
 
     // Opaque lines and meshes first, then the sky where they left the far
     // plane, then the blended ones.
-    struct Blended {
-        float distance;
-        const RenderFrame::MeshItem* mesh;
-        const RenderFrame::LineItem* line;
-    };
-    std::vector<Blended> blended;
+    using Blended = Impl::Blended;
+    std::vector<Blended>& blended = r.blended;
+    blended.clear();
     const Vec3 eye = frame.camera.position;
     // Opaque meshes nearest first, so that the depth test spares the pixels
     // they cover from shading what lies behind. They go by their far side:
     // what surrounds everything (the ground) comes last.
-    std::vector<std::pair<float, const RenderFrame::MeshItem*>> opaque;
-    std::vector<const RenderFrame::MeshItem*> overScene;
+    auto& opaque = r.opaque;
+    opaque.clear();
+    std::vector<const RenderFrame::MeshItem*>& overScene = r.overScene;
+    overScene.clear();
     for (const auto& m : frame.meshes) {
         float distance = glm::length(Vec3(m.model[3]) - eye);
         if (m.material.overTheScene) {
             overScene.push_back(&m);
         } else if (m.material.isBlended()) {
             blended.push_back({distance, &m, nullptr});
+        } else if (m.radius >= 0.0f) { // the bounds it was culled by
+            opaque.emplace_back(glm::length(m.center - eye) + m.radius, &m);
         } else {
             const Mesh::Sphere s = m.mesh->boundingSphere();
             const float scale =
@@ -791,13 +888,14 @@ void Renderer::drawScene(const RenderFrame& frame) {
             opaque.emplace_back(glm::length(center - eye) + s.radius * scale, &m);
         }
     }
-    std::vector<const RenderFrame::LineItem*> opaqueLines;
+    std::vector<const RenderFrame::LineItem*>& opaqueLines = r.opaqueLines;
+    opaqueLines.clear();
     for (const auto& l : frame.lines) {
         if (l.color.a < 1.0f) {
             Vec3 c(0);
-            for (const Vec3& p : l.points)
+            for (const Vec3& p : frame.points(l))
                 c += p;
-            if (!l.points.empty()) c /= static_cast<float>(l.points.size());
+            if (l.count > 0) c /= static_cast<float>(l.count);
             blended.push_back({glm::length(c - eye), nullptr, &l});
         } else {
             opaqueLines.push_back(&l);
@@ -808,46 +906,69 @@ void Renderer::drawScene(const RenderFrame& frame) {
     // first.
     std::stable_sort(opaque.begin(), opaque.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Impl::Batch> batches;
-    std::vector<std::vector<const RenderFrame::MeshItem*>> copies;
-    std::unordered_map<const Mesh*, std::vector<size_t>> batchesOf;
+    std::vector<Impl::Batch>& batches = r.batches;
+    batches.clear();
+    std::vector<size_t>& batchOf = r.batchOfOpaque;
+    batchOf.clear();
     for (const auto& entry : opaque) {
-        // A plain name, not a structured binding: the web build's clang 14
-        // cannot capture those in a lambda.
         const RenderFrame::MeshItem* m = entry.second;
-        std::vector<size_t>& same = batchesOf[m->mesh.get()];
-        auto b = std::find_if(same.begin(), same.end(),
-                              [&](size_t i) { return batches[i].first->material == m->material; });
-        size_t at = b != same.end() ? *b : batches.size();
-        if (at == batches.size()) {
-            batches.push_back({m, 0, 0});
-            copies.emplace_back();
-            same.push_back(at);
+        GpuMesh* g = m->mesh && !m->mesh->triangles().empty() ? r.upload(m->mesh) : nullptr;
+        if (!g) {
+            batchOf.push_back(kNone); // nothing to draw
+            continue;
         }
-        copies[at].push_back(m);
+        size_t at = kNone;
+        if (g->batchFrame == r.frameNumber) {
+            for (size_t i = g->firstBatch; i != kNone && at == kNone; i = batches[i].nextOfMesh)
+                if (batches[i].first->material == m->material) at = i;
+        } else {
+            g->batchFrame = r.frameNumber;
+            g->firstBatch = kNone;
+        }
+        if (at == kNone) {
+            at = batches.size();
+            batches.push_back({m, g, 0, 0, g->firstBatch});
+            g->firstBatch = at;
+        }
+        ++batches[at].count;
+        batchOf.push_back(at);
     }
-    r.instances.clear();
-    for (size_t i = 0; i < batches.size(); ++i) {
-        batches[i].instance = r.instances.size();
-        batches[i].count = copies[i].size();
-        for (const RenderFrame::MeshItem* m : copies[i])
-            r.addInstance(*m);
+    // Instance 0 is the identity the lines read; each batch's copies follow
+    // one another.
+    r.instances.resize(1);
+    std::memset(&r.instances[0], 0, sizeof(Instance));
+    for (int i = 0; i < 4; ++i)
+        r.instances[0].model[i * 5] = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        r.instances[0].normal[i * 5] = 1.0f;
+    size_t next = 1;
+    std::vector<size_t>& filled = r.filled;
+    filled.assign(batches.size(), 0);
+    for (Impl::Batch& b : batches) {
+        b.instance = next;
+        next += b.count;
+    }
+    r.instances.resize(next);
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const size_t b = batchOf[i];
+        if (b == kNone) continue;
+        r.setInstance(batches[b].instance + filled[b]++, *opaque[i].second);
     }
     // The blended ones farthest first, one at a time.
     std::stable_sort(blended.begin(), blended.end(),
                      [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
-    std::vector<Impl::Batch> blendedBatches;
-    for (const Blended& b : blended) {
-        if (!b.mesh) continue;
-        blendedBatches.push_back({b.mesh, r.instances.size(), 1});
-        r.addInstance(*b.mesh);
-    }
+    std::vector<Impl::Batch>& blendedBatches = r.blendedBatches;
+    blendedBatches.clear();
+    for (const Blended& b : blended)
+        if (b.mesh) blendedBatches.push_back(r.single(*b.mesh));
     // Silhouettes of what hides behind something: each a copy in its flat
     // colour, drawn last where the depth buffer holds something nearer.
-    std::vector<RenderFrame::MeshItem> hidden;
+    std::vector<RenderFrame::MeshItem>& hidden = r.hidden;
+    hidden.clear();
     for (const auto& m : frame.meshes)
         if (m.material.hiddenColor.a > 0.0f && !m.material.overTheScene) hidden.push_back(m);
-    std::vector<Impl::Batch> hiddenBatches;
+    std::vector<Impl::Batch>& hiddenBatches = r.hiddenBatches;
+    hiddenBatches.clear();
     for (RenderFrame::MeshItem& h : hidden) {
         const Color c = h.material.hiddenColor;
         h.material = Material{};
@@ -855,19 +976,17 @@ void Renderer::drawScene(const RenderFrame& frame) {
         h.material.emission = Color{c.r, c.g, c.b, 1};
         h.material.unlit = true;
         h.material.transparent = true;
-        hiddenBatches.push_back({&h, r.instances.size(), 1});
-        r.addInstance(h);
+        hiddenBatches.push_back(r.single(h));
     }
     // What is drawn over the scene, one at a time, in the frame's order.
-    std::vector<Impl::Batch> overBatches;
-    for (const RenderFrame::MeshItem* m : overScene) {
-        overBatches.push_back({m, r.instances.size(), 1});
-        r.addInstance(*m);
-    }
+    std::vector<Impl::Batch>& overBatches = r.overBatches;
+    overBatches.clear();
+    for (const RenderFrame::MeshItem* m : overScene)
+        overBatches.push_back(r.single(*m));
     r.uploadInstances();
 
     // The cables first: the one under the runner crosses much of the screen.
-    r.drawLines(opaqueLines, eye);
+    r.drawLines(frame, opaqueLines, eye);
     for (const Impl::Batch& b : batches)
         r.drawBatch(b);
     if (s.drawSky) r.drawSky(frame); // leaves the depth test on, depth writes off
@@ -876,12 +995,12 @@ void Renderer::drawScene(const RenderFrame& frame) {
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
-    size_t next = 0;
+    size_t nextBlended = 0;
     for (const Blended& b : blended) {
         if (b.mesh) {
-            r.drawBatch(blendedBatches[next++]);
+            r.drawBatch(blendedBatches[nextBlended++]);
         } else {
-            r.drawLines({b.line}, eye);
+            r.drawLines(frame, std::span<const RenderFrame::LineItem* const>(&b.line, 1), eye);
         }
     }
     if (!hiddenBatches.empty()) {
@@ -902,7 +1021,7 @@ void Renderer::drawScene(const RenderFrame& frame) {
             if (blend) gl.Disable(GL_BLEND);
         }
     }
-    gl.BindVertexArray(0);
+    r.bindVao(0);
 }
 
 void Renderer::drawOverlay(const DrawList2D& list) {
@@ -911,7 +1030,7 @@ void Renderer::drawOverlay(const DrawList2D& list) {
     if (list.empty()) return;
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
-    gl.Disable(GL_CULL_FACE);
+    r.cull(false);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.UseProgram(r.overlayProgram);
@@ -920,7 +1039,7 @@ void Renderer::drawOverlay(const DrawList2D& list) {
                  static_cast<float>(r.layoutHeight));
     gl.Uniform1i(r.ou.texture, 0);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindVertexArray(r.overlayStream.vao);
+    r.bindVao(r.overlayStream.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, r.overlayStream.vbo);
     gl.BufferData(GL_ARRAY_BUFFER,
                   static_cast<GLsizeiptr>(list.vertices().size() * sizeof(DrawList2D::Vertex)),
@@ -937,7 +1056,7 @@ void Renderer::drawOverlay(const DrawList2D& list) {
         ++r.stats.drawCalls;
         r.stats.triangles += static_cast<int>(c.indexCount / 3);
     }
-    gl.BindVertexArray(0);
+    r.bindVao(0);
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_TRUE);
 }

@@ -45,9 +45,9 @@ TEST(RenderSystem, GathersWhatIsShownFromTheWorld) {
     EXPECT_FLOAT_EQ(f.camera.fieldOfView, 40.0f);
     EXPECT_FLOAT_EQ(f.camera.aspect, 0.5f);
     ASSERT_EQ(f.lines.size(), 2u);
-    EXPECT_NEAR(f.lines[0].points[0].x, 13.0f, 1e-4f);
-    EXPECT_NEAR(f.lines[0].points[1].x, 7.0f, 1e-4f);
-    EXPECT_EQ(f.lines[1].points[1], Vec3(4, 5, 6));
+    EXPECT_NEAR(f.points(f.lines[0])[0].x, 13.0f, 1e-4f);
+    EXPECT_NEAR(f.points(f.lines[0])[1].x, 7.0f, 1e-4f);
+    EXPECT_EQ(f.points(f.lines[1])[1], Vec3(4, 5, 6));
     EXPECT_FLOAT_EQ(f.lines[1].width, 0.5f);
 
     // Settings changed at run time reach the next frame.

@@ -256,6 +256,82 @@ TEST_P(RendererTest, CopiesOfOneMeshDrawTogetherEachInItsOwnPlace) {
     EXPECT_EQ(window->platform().renderer().stats().triangles, 5 * 12);
 }
 
+// Hundreds of copies of one mesh in one draw: every copy stands in its own
+// place, frame after frame, as their number grows past what the frames before
+// had room for and shrinks again.
+TEST_P(RendererTest, HundredsOfCopiesEachStandInTheirOwnPlace) {
+    auto shared = std::make_shared<Mesh>(Mesh::box(Vec3(0.3f)));
+    Material red;
+    red.unlit = true;
+    red.baseColor = Color{1, 0, 0, 1};
+    std::vector<GameObject*> copies;
+    std::vector<Vec3> places;
+    for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 24; ++col) {
+            places.push_back(Vec3(col - 11.5f, row - 11.5f, 22));
+            GameObject& g = world.createObject("copy");
+            g.transform().setPosition(places.back());
+            g.addComponent<MeshRenderer>(shared, red);
+            copies.push_back(&g);
+        }
+    const struct {
+        const char* what;
+        bool (*shown)(size_t i);
+    } frames[] = {
+        {"the first hundred", [](size_t i) { return i < 100; }},
+        {"all 576", [](size_t) { return true; }},
+        {"every other one", [](size_t i) { return i % 2 == 1; }},
+    };
+    for (const auto& f : frames) {
+        for (size_t i = 0; i < copies.size(); ++i)
+            copies[i]->setActive(f.shown(i));
+        Image img = window->frame();
+        int wrong = 0;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const Vec3 front = places[i] - Vec3(0, 0, 0.15f);
+            if ((colorDistance(at(img, front), Color{1, 0, 0, 1}) < 0.05f) != f.shown(i)) ++wrong;
+            // Between the copies: nothing.
+            if (colorDistance(at(img, front + Vec3(0.5f, 0.5f, 0)), Color{1, 0, 0, 1}) < 0.5f)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << f.what;
+        EXPECT_EQ(window->platform().renderer().stats().drawCalls, 2) << f.what; // sky, copies
+    }
+}
+
+// Draws of one mesh whose materials differ in one value each (the emission,
+// the light) show each its own: nothing of the draw before carries over.
+TEST_P(RendererTest, MaterialsThatDifferInOneValueEachShowTheirOwn) {
+    auto shared = std::make_shared<Mesh>(Mesh::box());
+    struct Case {
+        Vec3 at;
+        Color base, emission;
+        bool unlit;
+        Color seen;
+    } cases[] = {
+        {{-3, 1.5f, 10}, {0, 0, 0, 1}, {1, 0, 0, 1}, true, {1, 0, 0, 1}},
+        {{0, 1.5f, 10}, {0, 0, 0, 1}, {0, 1, 0, 1}, true, {0, 1, 0, 1}},
+        {{3, 1.5f, 10}, {0, 0, 0, 1}, {0, 0, 0, 1}, true, {0, 0, 0, 1}},
+        {{-3, -1.5f, 10}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, true, {0.5f, 0.5f, 0.5f, 1}},
+        // Lit, facing the sun: ambient + sun = 0.7 of the base colour.
+        {{0, -1.5f, 10}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, false, {0.35f, 0.35f, 0.35f, 1}},
+        {{3, -1.5f, 10}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, true, {0.5f, 0.5f, 0.5f, 1}},
+    };
+    for (const Case& c : cases) {
+        GameObject& g = world.createObject("box");
+        g.transform().setPosition(c.at);
+        Material m;
+        m.baseColor = c.base;
+        m.emission = c.emission;
+        m.unlit = c.unlit;
+        g.addComponent<MeshRenderer>(shared, m);
+    }
+    Image img = window->frame();
+    for (const Case& c : cases)
+        EXPECT_LT(colorDistance(at(img, c.at - Vec3(0, 0, 0.5f)), c.seen), 0.02f)
+            << c.at.x << " " << c.at.y;
+}
+
 TEST_P(RendererTest, UiPassDrawsOnTopScaledFromReferenceUnits) {
     box(Vec3(0, 0, 5), Color{0, 1, 0, 1}, true, Vec3(10, 10, 1));
     GameObject& canvas = world.createObject("canvas");
