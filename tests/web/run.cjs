@@ -6,7 +6,8 @@
 //   --port   where the test server listens (default 8091)
 //   --shots  write web-play.png and web-stage-select.png there
 //   --only   the groups to run, by function name, comma-separated
-//   --runs   how many times slowPhone plays each CPU rate (default 1; figures min / median)
+//   --runs   how many times firstVisit visits and slowPhone plays each CPU rate (default 1;
+//            figures min / median)
 // Exit code 0 when every check passes. Figures (fps, START to play, the first visit on a
 // slow link, frames with the CPU slowed 4x and 6x) are printed, not checked.
 'use strict';
@@ -419,42 +420,55 @@ async function realHides(browser, server, report) {
 }
 
 // The first visit on a slow phone link (1.6 Mbit/s down, 150 ms latency, by
-// CDP network throttling): what crosses the network until the title is up
-// and can be tapped, and how long that takes from the tap on the link.
-async function firstVisit(browser, server, report) {
+// CDP network throttling, the browser's cache off): what crosses the network
+// until the title is up and can be tapped, and how long that takes from the
+// tap on the link. `--runs N` visits N times and prints the min / median.
+async function firstVisitRun(browser, server) {
   const context = await browser.newContext(PHONE);
-  const page = await context.newPage();
-  const log = new PageLog(page);
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Network.enable');
-  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-  await cdp.send('Network.emulateNetworkConditions', {
-    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
-  });
-  const files = new Map();
-  cdp.on('Network.responseReceived', (e) => {
-    const name = new URL(e.response.url).pathname.replace(/^.*\//, '') || 'index.html';
-    const h = e.response.headers;
-    files.set(e.requestId, { name, coding: h['content-encoding'] || h['Content-Encoding'] || 'none', bytes: 0 });
-  });
-  cdp.on('Network.loadingFinished', (e) => {
-    const f = files.get(e.requestId);
-    if (f) f.bytes = e.encodedDataLength;
-  });
-  const at = Date.now();
-  await page.goto(server.url + '?trace=1');
-  const up = await titleUp(log, at).then(() => Date.now(), () => 0);
-  await sleep(300); // the last responses' byte counts
-  const list = [...files.values()];
-  const total = list.reduce((sum, f) => sum + f.bytes, 0);
+  try {
+    const page = await context.newPage();
+    const log = new PageLog(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
+    });
+    const files = new Map();
+    cdp.on('Network.responseReceived', (e) => {
+      const name = new URL(e.response.url).pathname.replace(/^.*\//, '') || 'index.html';
+      const h = e.response.headers;
+      files.set(e.requestId, { name, coding: h['content-encoding'] || h['Content-Encoding'] || 'none', bytes: 0 });
+    });
+    cdp.on('Network.loadingFinished', (e) => {
+      const f = files.get(e.requestId);
+      if (f) f.bytes = e.encodedDataLength;
+    });
+    const at = Date.now();
+    await page.goto(server.url + '?trace=1');
+    const up = await titleUp(log, at).then(() => Date.now(), () => 0);
+    await sleep(300); // the last responses' byte counts
+    const list = [...files.values()];
+    return { list, total: list.reduce((sum, f) => sum + f.bytes, 0), seconds: up ? (up - at) / 1000 : 0 };
+  } finally {
+    await context.close();
+  }
+}
+
+async function firstVisit(browser, server, report) {
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) runs.push(await firstVisitRun(browser, server));
+  const { list, total } = runs[runs.length - 1];
   const wasm = list.find((f) => f.name === 'index.wasm');
   report.figure('first visit transfer until the title is up',
     `${(total / 1000).toFixed(0)} KB (${list.filter((f) => f.bytes > 2000).map((f) => `${f.name} ${(f.bytes / 1000).toFixed(0)} KB ${f.coding}`).join(', ')}; target 900 KB or less)`);
-  report.figure('tap on the link to the title up at 1.6 Mbit/s, 150 ms',
-    up ? `${((up - at) / 1000).toFixed(2)} s (target 2 s or less)` : 'never');
-  report.check('the first visit comes compressed and under 900 KB', up && total <= 900e3 && wasm && wasm.coding !== 'none',
-    `${(total / 1000).toFixed(0)} KB, the program ${wasm ? wasm.coding : 'not loaded'}`);
-  await context.close();
+  const times = runs.filter((r) => r.seconds).map((r) => r.seconds);
+  const never = runs.length - times.length;
+  report.figure(`tap on the link to the title up at 1.6 Mbit/s, 150 ms${runs.length > 1 ? `, min / median of ${runs.length}` : ''}`,
+    times.length ? `${times.length > 1 ? `${Math.min(...times).toFixed(2)} / ${median(times).toFixed(2)}` : times[0].toFixed(2)} s` +
+      `${never ? ` (${never} never up)` : ''} (target 2 s or less)` : 'never');
+  report.check('the first visit comes compressed and under 900 KB', !never && total <= 900e3 && wasm && wasm.coding !== 'none',
+    `${(total / 1000).toFixed(0)} KB, the program ${wasm ? wasm.coding : 'not loaded'}${never ? `; the title never came up in ${never} of ${runs.length}` : ''}`);
 }
 
 // A slow phone: the page's main thread slowed 4x and 6x (CDP CPU throttling; a
