@@ -54,6 +54,7 @@ namespace qv {
     X(void, GenBuffers, (GLsizei n, GLuint * b))                                                   \
     X(void, BindBuffer, (GLenum target, GLuint b))                                                 \
     X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))          \
+    X(void, BufferSubData, (GLenum target, GLintptr at, GLsizeiptr size, const void* data))        \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* b))                                           \
     X(void, EnableVertexAttribArray, (GLuint index))                                               \
     X(void, DisableVertexAttribArray, (GLuint index))                                              \

@@ -214,8 +214,10 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     uint64_t revision = 0;
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    // Where it lies in the shared buffers (placed: it has a place there).
+    size_t firstVertex = 0, vertexCount = 0, firstIndex = 0;
     GLsizei indexCount = 0;
+    bool placed = false;
     bool valid = false;
     bool seen = false;
     bool faceted = false; // each triangle's corners share one normal
@@ -279,6 +281,24 @@ struct Renderer::Impl {
         GLint screen, texture;
     } ou{};
 
+    // Every mesh's vertices and indices in one pair of buffers, each mesh's
+    // indices counting from the arena's first vertex, drawn through one
+    // vertex array: a batch binds nothing of its own. A copy is kept in
+    // memory to grow the buffers, and to pack them once meshes that died
+    // leave much of them unused.
+    struct MeshArena {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        std::vector<MeshVertex> vertices;
+        std::vector<uint32_t> indices;
+        size_t vertexRoom = 0, indexRoom = 0;     // the buffers' sizes
+        size_t usedVertices = 0, usedIndices = 0; // by meshes that have a place
+    } arena;
+    void place(GpuMesh& g, const std::vector<MeshVertex>& vertices,
+               const std::vector<uint32_t>& indices);
+    void release(GpuMesh& g);
+    void sendArena(bool grow);
+    void packArena();
+
     GLuint emptyVao = 0;
     GLuint whiteTexture = 0;
     GLuint instanceTexture = 0;
@@ -341,11 +361,9 @@ struct Renderer::Impl {
 
 Renderer::Impl::~Impl() {
     if (!gl.DeleteProgram) return; // never initialised
-    for (auto& [key, m] : meshes) {
-        gl.DeleteVertexArrays(1, &m.vao);
-        gl.DeleteBuffers(1, &m.vbo);
-        gl.DeleteBuffers(1, &m.ibo);
-    }
+    gl.DeleteVertexArrays(1, &arena.vao);
+    gl.DeleteBuffers(1, &arena.vbo);
+    gl.DeleteBuffers(1, &arena.ibo);
     for (auto& [key, t] : textures)
         gl.DeleteTextures(1, &t.id);
     for (StreamBuffer* s : {&lineStream, &overlayStream}) {
@@ -466,6 +484,21 @@ bool Renderer::Impl::init(std::string& error) {
         gl.GenBuffers(1, &s->vbo);
         gl.GenBuffers(1, &s->ibo);
     }
+    // The meshes' arena: position, normal and colour per vertex.
+    gl.GenVertexArrays(1, &arena.vao);
+    gl.GenBuffers(1, &arena.vbo);
+    gl.GenBuffers(1, &arena.ibo);
+    gl.BindVertexArray(arena.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, arena.vbo);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, arena.ibo);
+    for (GLuint i = 0; i < 3; ++i)
+        gl.EnableVertexAttribArray(i);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                           reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
     // Line strips: position and colour per vertex; the normal is a constant.
     gl.BindVertexArray(lineStream.vao);
     gl.BindBuffer(GL_ARRAY_BUFFER, lineStream.vbo);
@@ -524,13 +557,9 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
     std::string why;
     g.valid = mesh->validate(why);
     if (!g.valid) {
+        release(g);
         warn(fmt::format("render: skipping a mesh: {}", why));
         return nullptr;
-    }
-    if (!g.vao) {
-        gl.GenVertexArrays(1, &g.vao);
-        gl.GenBuffers(1, &g.vbo);
-        gl.GenBuffers(1, &g.ibo);
     }
     const auto& pos = mesh->positions();
     const auto& nrm = mesh->normals();
@@ -545,25 +574,100 @@ GpuMesh* Renderer::Impl::upload(const std::shared_ptr<const Mesh>& mesh) {
         v[i] = MeshVertex{
             {pos[i].x, pos[i].y, pos[i].z}, {nrm[i].x, nrm[i].y, nrm[i].z}, {c.r, c.g, c.b, c.a}};
     }
-    bindVao(g.vao);
-    gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
-                  GL_STATIC_DRAW);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
-                  static_cast<GLsizeiptr>(mesh->triangles().size() * sizeof(uint32_t)),
-                  mesh->triangles().data(), GL_STATIC_DRAW);
-    for (GLuint i = 0; i < 3; ++i)
-        gl.EnableVertexAttribArray(i);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                           reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                           reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                           reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
-    g.indexCount = static_cast<GLsizei>(mesh->triangles().size());
+    place(g, v, tri);
     ++stats.uploads;
     return &g;
+}
+
+void Renderer::Impl::place(GpuMesh& g, const std::vector<MeshVertex>& vertices,
+                           const std::vector<uint32_t>& indices) {
+    MeshArena& a = arena;
+    // A mesh changed in place keeps its place when its size stayed.
+    if (!g.placed || g.vertexCount != vertices.size() ||
+        static_cast<size_t>(g.indexCount) != indices.size()) {
+        release(g);
+        g.firstVertex = a.vertices.size();
+        g.firstIndex = a.indices.size();
+        g.vertexCount = vertices.size();
+        g.indexCount = static_cast<GLsizei>(indices.size());
+        g.placed = true;
+        a.vertices.resize(g.firstVertex + vertices.size());
+        a.indices.resize(g.firstIndex + indices.size());
+        a.usedVertices += vertices.size();
+        a.usedIndices += indices.size();
+    }
+    std::copy(vertices.begin(), vertices.end(),
+              a.vertices.begin() + static_cast<std::ptrdiff_t>(g.firstVertex));
+    const auto base = static_cast<uint32_t>(g.firstVertex);
+    for (size_t i = 0; i < indices.size(); ++i)
+        a.indices[g.firstIndex + i] = indices[i] + base;
+    if (a.vertices.size() > a.vertexRoom || a.indices.size() > a.indexRoom) {
+        sendArena(true);
+        return;
+    }
+    bindVao(a.vao); // the index buffer's binding belongs to it
+    gl.BindBuffer(GL_ARRAY_BUFFER, a.vbo);
+    gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g.firstVertex * sizeof(MeshVertex)),
+                     static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+                     &a.vertices[g.firstVertex]);
+    gl.BufferSubData(
+        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(g.firstIndex * sizeof(uint32_t)),
+        static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), &a.indices[g.firstIndex]);
+}
+
+void Renderer::Impl::release(GpuMesh& g) {
+    if (!g.placed) return;
+    arena.usedVertices -= g.vertexCount;
+    arena.usedIndices -= static_cast<size_t>(g.indexCount);
+    g.placed = false;
+}
+
+// The whole arena to the GPU; `grow`: into buffers with room to spare.
+void Renderer::Impl::sendArena(bool grow) {
+    MeshArena& a = arena;
+    if (grow) {
+        a.vertexRoom = std::max({a.vertices.size(), 2 * a.vertexRoom, size_t{1} << 16});
+        a.indexRoom = std::max({a.indices.size(), 2 * a.indexRoom, size_t{3} << 16});
+    }
+    bindVao(a.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, a.vbo);
+    if (grow)
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(a.vertexRoom * sizeof(MeshVertex)),
+                      nullptr, GL_STATIC_DRAW);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0,
+                     static_cast<GLsizeiptr>(a.vertices.size() * sizeof(MeshVertex)),
+                     a.vertices.data());
+    if (grow)
+        gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                      static_cast<GLsizeiptr>(a.indexRoom * sizeof(uint32_t)), nullptr,
+                      GL_STATIC_DRAW);
+    gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                     static_cast<GLsizeiptr>(a.indices.size() * sizeof(uint32_t)),
+                     a.indices.data());
+}
+
+// The meshes that have a place moved together, from the start.
+void Renderer::Impl::packArena() {
+    MeshArena& a = arena;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    vertices.reserve(a.usedVertices);
+    indices.reserve(a.usedIndices);
+    for (auto& [key, g] : meshes) {
+        if (!g.placed) continue;
+        const auto from = static_cast<uint32_t>(g.firstVertex);
+        const auto to = static_cast<uint32_t>(vertices.size());
+        const auto first = a.vertices.begin() + static_cast<std::ptrdiff_t>(g.firstVertex);
+        vertices.insert(vertices.end(), first, first + static_cast<std::ptrdiff_t>(g.vertexCount));
+        const size_t at = indices.size();
+        for (size_t i = 0; i < static_cast<size_t>(g.indexCount); ++i)
+            indices.push_back(a.indices[g.firstIndex + i] - from + to);
+        g.firstVertex = to;
+        g.firstIndex = at;
+    }
+    a.vertices.swap(vertices);
+    a.indices.swap(indices);
+    sendArena(false);
 }
 
 GLuint Renderer::Impl::texture(const std::shared_ptr<const Image>& image) {
@@ -589,17 +693,21 @@ GLuint Renderer::Impl::texture(const std::shared_ptr<const Image>& image) {
 }
 
 void Renderer::Impl::collectGarbage() {
+    bool erased = false;
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (!it->second.seen && it->second.source.expired()) {
-            gl.DeleteVertexArrays(1, &it->second.vao);
-            gl.DeleteBuffers(1, &it->second.vbo);
-            gl.DeleteBuffers(1, &it->second.ibo);
+            release(it->second);
             it = meshes.erase(it);
+            erased = true;
         } else {
             it->second.seen = false;
             ++it;
         }
     }
+    // Packed once less than half of the arena is in use (a stage left).
+    if (erased && (arena.vertices.size() > 2 * arena.usedVertices + 4096 ||
+                   arena.indices.size() > 2 * arena.usedIndices + 12288))
+        packArena();
     for (auto it = textures.begin(); it != textures.end();) {
         if (!it->second.seen && it->second.source.expired()) {
             gl.DeleteTextures(1, &it->second.id);
@@ -741,9 +849,11 @@ void Renderer::Impl::drawBatch(const Batch& b) {
     cull(!m.doubleSided);
     setMaterial(mu, m.baseColor, m.emission, m.unlit ? 0.0f : 1.0f);
     setInstanceBase(mu, b.instance);
-    bindVao(g->vao);
-    gl.DrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLsizei>(b.count));
+    bindVao(arena.vao);
+    gl.DrawElementsInstanced(
+        GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(g->firstIndex) * sizeof(uint32_t)),
+        static_cast<GLsizei>(b.count));
     ++stats.drawCalls;
     stats.triangles += g->indexCount / 3 * static_cast<int>(b.count);
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -297,6 +298,61 @@ TEST_P(RendererTest, HundredsOfCopiesEachStandInTheirOwnPlace) {
         EXPECT_EQ(wrong, 0) << f.what;
         EXPECT_EQ(window->platform().renderer().stats().drawCalls, 2) << f.what; // sky, copies
     }
+}
+
+// Meshes that live on keep their shape and place when most others die (as
+// when a stage is left and its meshes go), and the meshes made after that,
+// in the room the dead ones left, show as themselves.
+TEST_P(RendererTest, MeshesStayWholeAsOthersComeAndGo) {
+    auto material = [](Color c) {
+        Material m;
+        m.unlit = true;
+        m.baseColor = c;
+        return m;
+    };
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    // Big balls first; later small ones, finer (more vertices than the room
+    // the big ones left).
+    auto ball = [&](int i, Color c, bool small = false) {
+        GameObject& g = world.createObject("ball");
+        g.transform().setPosition(Vec3((i % 5) * 2.0f - 4, (i / 5) * 2.0f - 4, 10));
+        g.addComponent<MeshRenderer>(
+            std::make_shared<Mesh>(small ? Mesh::sphere(0.3f, 48, 32) : Mesh::sphere(0.5f, 24, 16)),
+            material(c));
+        return &g;
+    };
+    // Whole: its colour at the middle and just inside the rim, not just outside.
+    auto whole = [&](const Image& img, int i, Color c, float radius = 0.5f) {
+        const Vec3 m((i % 5) * 2.0f - 4, (i / 5) * 2.0f - 4, 10);
+        auto is = [&](Vec3 p) { return colorDistance(at(img, p), c) < 0.05f; };
+        const float in = 0.7f * radius, out = 1.5f * radius;
+        return is(m - Vec3(0, 0, radius)) && is(m + Vec3(in, 0, -0.4f * radius)) &&
+               is(m + Vec3(0, -in, -0.4f * radius)) && !is(m + Vec3(out, 0, 0)) &&
+               !is(m + Vec3(0, out, 0));
+    };
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 25; ++i)
+        balls.push_back(ball(i, red));
+    Image img = window->frame();
+    for (int i = 0; i < 25; ++i)
+        EXPECT_TRUE(whole(img, i, red)) << "at first, ball " << i;
+
+    const int kept[] = {0, 12, 24};
+    auto isKept = [&](int i) {
+        return std::find(std::begin(kept), std::end(kept), i) != std::end(kept);
+    };
+    for (int i = 0; i < 25; ++i)
+        if (!isKept(i)) world.destroy(*balls[i]);
+    window->frame();
+    img = window->frame(); // the dead meshes' room is taken back
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(whole(img, i, red), isKept(i)) << "after most went, ball " << i;
+    for (int i = 0; i < 25; ++i)
+        if (!isKept(i)) ball(i, blue, true);
+    img = window->frame();
+    for (int i = 0; i < 25; ++i)
+        EXPECT_TRUE(isKept(i) ? whole(img, i, red) : whole(img, i, blue, 0.3f))
+            << "with new ones, ball " << i;
 }
 
 // Draws of one mesh whose materials differ in one value each (the emission,
