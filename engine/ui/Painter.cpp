@@ -34,6 +34,25 @@ float lineWidth(Font& font, const std::vector<uint32_t>& line, float size) {
     return w;
 }
 
+// The unit directions of a rounded outline with `steps` steps a corner, the
+// four corners' arcs one after another: worked out once for every step count.
+const std::vector<Vec2>& cornerDirections(int steps) {
+    static const std::vector<std::vector<Vec2>> table = [] {
+        std::vector<std::vector<Vec2>> t(17);
+        for (int n = 3; n <= 16; ++n) {
+            for (int c = 0; c < 4; ++c) {
+                float start = -0.5f * kPi + static_cast<float>(c) * 0.5f * kPi;
+                for (int s = 0; s <= n; ++s) {
+                    float a = start + 0.5f * kPi * static_cast<float>(s) / static_cast<float>(n);
+                    t[static_cast<size_t>(n)].push_back(Vec2(std::cos(a), std::sin(a)));
+                }
+            }
+        }
+        return t;
+    }();
+    return table[static_cast<size_t>(steps)];
+}
+
 } // namespace
 
 void Painter::rect(const Rect& r, Color color) {
@@ -54,30 +73,23 @@ void Painter::roundedRect(const Rect& r, float radius, Color color) {
                              {r.xMax() - radius, r.yMax() - radius},
                              {r.x + radius, r.yMax() - radius},
                              {r.x + radius, r.y + radius}};
-    std::vector<Vec2> dirs;
-    std::vector<Vec2> outline;
-    for (int c = 0; c < 4; ++c) {
-        float start = -0.5f * kPi + static_cast<float>(c) * 0.5f * kPi;
-        for (int s = 0; s <= steps; ++s) {
-            float a = start + 0.5f * kPi * static_cast<float>(s) / static_cast<float>(steps);
-            Vec2 d(std::cos(a), std::sin(a));
-            dirs.push_back(d);
-            outline.push_back(centers[c] + d * radius);
-        }
-    }
+    const std::vector<Vec2>& dirs = cornerDirections(steps);
+    const auto n = static_cast<uint32_t>(dirs.size());
     // A fan for the body, inset half a pixel, and a fringe that fades to
     // nothing half a pixel outside: a smooth edge without multisampling.
+    // (Into lists kept from call to call: the UI is painted every frame.)
     const Vec2 mid = r.center();
-    const auto n = static_cast<uint32_t>(outline.size());
     Color clear = color;
     clear.a = 0;
-    std::vector<DrawList2D::Vertex> v;
-    std::vector<uint32_t> idx;
-    v.push_back({mid, Vec2(0), color});
-    for (uint32_t i = 0; i < n; ++i)
-        v.push_back({outline[i] - dirs[i] * 0.5f, Vec2(0), color});
-    for (uint32_t i = 0; i < n; ++i)
-        v.push_back({outline[i] + dirs[i] * 0.5f, Vec2(0), clear});
+    static thread_local std::vector<DrawList2D::Vertex> v;
+    static thread_local std::vector<uint32_t> idx;
+    v.assign(2 * n + 1, DrawList2D::Vertex{mid, Vec2(0), color});
+    idx.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vec2 at = centers[i / static_cast<uint32_t>(steps + 1)] + dirs[i] * radius;
+        v[1 + i].pos = at - dirs[i] * 0.5f;
+        v[1 + n + i] = {at + dirs[i] * 0.5f, Vec2(0), clear};
+    }
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t j = (i + 1) % n;
         idx.insert(idx.end(), {0, 1 + i, 1 + j});
