@@ -118,9 +118,16 @@ float Font::lineHeight(float size) const {
 }
 
 float Font::kerning(uint32_t left, uint32_t right, float size) const {
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left),
-                                         static_cast<int>(right)) *
-           impl_->scale(static_cast<float>(pixelSize(size)));
+    // Looked up once a pair: text is laid out every frame, and the font's
+    // tables are searched for both letters and then the pair.
+    const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
+    auto it = kerns_.find(key);
+    if (it == kerns_.end())
+        it = kerns_
+                 .emplace(key, stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left),
+                                                             static_cast<int>(right)))
+                 .first;
+    return static_cast<float>(it->second) * impl_->scale(static_cast<float>(pixelSize(size)));
 }
 
 bool Font::hasGlyph(uint32_t codepoint) const {

@@ -61,6 +61,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::shared_ptr<Image> atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
+    mutable std::unordered_map<uint64_t, int> kerns_; // the font units between two letters
     int shelfX_ = 1, shelfY_ = 1, shelfH_ = 0;
     int generation_ = 0;
 };
