@@ -13,10 +13,12 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/store/DataFolder.h"
 #include "game/content/GameContent.h"
 #include "game/flow/Common.h"
 #include "game/flow/MainCtrl.h"
+#include "game/flow/StageRecord.h"
 #include "game/player/PlayerCtrl.h"
 #include "game/race/GhostCtrl.h"
 #include "game/race/GhostFile.h"
@@ -87,7 +89,10 @@ struct GhostFolder {
         qv::Transform& eye = probe.main->mainCamera->transform();
         GhostRun run =
             ghostAt(eye.position() + 3.0f * eye.forward() + 0.6f * eye.right(), eye.rotation());
-        ok = GhostFile::save(probe.world, run);
+        // Only the run of the stored best time is raced: the record goes with it.
+        qv::KeyValueStore& store = probe.world.system<qv::KeyValueStore>();
+        store.setFloat(StageRecord::key(run.stage), run.clearTime);
+        ok = GhostFile::save(probe.world, run) && store.save();
     }
     ~GhostFolder() { fs::remove_all(dir); }
 };
