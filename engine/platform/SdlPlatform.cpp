@@ -437,16 +437,11 @@ bool SdlPlatform::runFrame() {
                              governor_->stepReason(), governor_->displayRate());
     }
     t = SDL_GetPerformanceCounter();
-    float frameTime = static_cast<float>(dt);
-#ifdef __EMSCRIPTEN__
-    frameTime = frameTimeLimit_.frameTime(frameTime);
-#endif
     if (frameDriver_)
-        frameDriver_(frameTime);
+        frameDriver_(static_cast<float>(dt));
     else
-        world_->tick(frameTime);
+        world_->tick(static_cast<float>(dt));
     timing_.tick = msSince(t);
-    frameTimeLimit_.tickTook(timing_.tick);
 
     const bool minimized = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED;
     if (minimized) {

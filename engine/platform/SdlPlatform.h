@@ -8,7 +8,6 @@
 // time since the last frame, draw the 3D frame and the UI, answer screen
 // capture requests, present (vsync).
 #include "engine/platform/FramePacer.h"
-#include "engine/platform/FrameTimeLimit.h"
 #include "engine/platform/ResolutionGovernor.h"
 #include "engine/platform/WindowOptions.h"
 #include "engine/render/Renderer.h"
@@ -99,8 +98,6 @@ private:
     int backW_ = 0, backH_ = 0;
     // In a browser, the canvas' pixels per CSS pixel; none on the desktop.
     std::unique_ptr<ResolutionGovernor> governor_;
-    // In a browser, the frame after a heavy one gets at most two steps' time.
-    FrameTimeLimit frameTimeLimit_;
     bool quit_ = false;
     bool vsyncOn_ = false;
     bool hasDisplay_ = true;   // false on the offscreen and dummy drivers
