@@ -256,6 +256,12 @@ struct Renderer::Impl {
         }
     }
 
+    // What every mesh program is given once a frame.
+    struct FrameValues {
+        Mat4 viewProjection{1.0f};
+        Vec3 ambient{0}, toSun{0}, sunColor{0}, eye{0}, fog{0}, fogColor{0};
+        Vec4 focus{0};
+    };
     // The mesh shader in two builds: plain, and with the view fade (its
     // discard would cost the plain one the early depth test).
     struct MeshProgram {
@@ -268,6 +274,9 @@ struct Renderer::Impl {
         Color shownBase, shownEmission;
         float shownLit = 0;
         int shownInstanceBase = 0;
+        // The frame's uniforms as last given (frameKnown: given at all).
+        FrameValues frameShown;
+        bool frameKnown = false;
     };
     MeshProgram plainMesh, fadedMesh;
     MeshProgram plainFaceted, fadedFaceted; // lit at the corners (see kMeshVertex)
@@ -722,32 +731,50 @@ void Renderer::Impl::collectGarbage() {
 void Renderer::Impl::setFrameUniforms(const RenderFrame& frame) {
     const RenderSettings& s = frame.settings;
     const CameraView& c = frame.camera;
+    FrameValues v;
+    v.viewProjection = c.viewProjection;
+    v.ambient = Vec3(s.ambient.r, s.ambient.g, s.ambient.b);
+    Vec3 toSun = -s.sunDirection;
+    float len = glm::length(toSun);
+    v.toSun = len > 0.0f ? toSun / len : Vec3(0, 1, 0);
+    v.sunColor = Vec3(s.sunColor.r * s.sunIntensity, s.sunColor.g * s.sunIntensity,
+                      s.sunColor.b * s.sunIntensity);
+    v.eye = c.position;
+    float span = s.fog.end - s.fog.start;
+    v.fog = Vec3(s.fog.start, span > 1e-6f ? 1.0f / span : 1e6f, s.fog.enabled ? 1.0f : 0.0f);
+    v.fogColor = Vec3(s.fog.color.r, s.fog.color.g, s.fog.color.b);
+    const Vec3 f = c.focus.value_or(Vec3(0));
+    v.focus = Vec4(f, c.focus ? 1.0f : 0.0f);
+    // A program keeps its uniforms: each gets only what differs from what
+    // it was last given (the camera, mostly).
     for (MeshProgram* p : {&fadedFaceted, &plainFaceted, &fadedMesh, &plainMesh}) {
+        p->known = false;
+        const bool faded = p == &fadedFaceted || p == &fadedMesh;
+        FrameValues& was = p->frameShown;
+        const bool all = !p->frameKnown;
+        if (!all && was.viewProjection == v.viewProjection && was.ambient == v.ambient &&
+            was.toSun == v.toSun && was.sunColor == v.sunColor && was.eye == v.eye &&
+            was.fog == v.fog && was.fogColor == v.fogColor && (!faded || was.focus == v.focus))
+            continue;
         activeMesh = nullptr;
         useMesh(*p);
-        p->known = false;
-        gl.UniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &c.viewProjection[0][0]);
-        gl.Uniform3f(p->ambient, s.ambient.r, s.ambient.g, s.ambient.b);
-        Vec3 toSun = -s.sunDirection;
-        float len = glm::length(toSun);
-        toSun = len > 0.0f ? toSun / len : Vec3(0, 1, 0);
-        gl.Uniform3f(p->toSun, toSun.x, toSun.y, toSun.z);
-        gl.Uniform3f(p->sunColor, s.sunColor.r * s.sunIntensity, s.sunColor.g * s.sunIntensity,
-                     s.sunColor.b * s.sunIntensity);
-        gl.Uniform3f(p->eye, c.position.x, c.position.y, c.position.z);
-        float span = s.fog.end - s.fog.start;
-        gl.Uniform3f(p->fog, s.fog.start, span > 1e-6f ? 1.0f / span : 1e6f,
-                     s.fog.enabled ? 1.0f : 0.0f);
-        gl.Uniform3f(p->fogColor, s.fog.color.r, s.fog.color.g, s.fog.color.b);
+        if (all || was.viewProjection != v.viewProjection)
+            gl.UniformMatrix4fv(p->viewProjection, 1, GL_FALSE, &v.viewProjection[0][0]);
+        auto send = [&](GLint at, const Vec3& shown, const Vec3& now) {
+            if (all || shown != now) gl.Uniform3f(at, now.x, now.y, now.z);
+        };
+        send(p->ambient, was.ambient, v.ambient);
+        send(p->toSun, was.toSun, v.toSun);
+        send(p->sunColor, was.sunColor, v.sunColor);
+        send(p->eye, was.eye, v.eye);
+        send(p->fog, was.fog, v.fog);
+        send(p->fogColor, was.fogColor, v.fogColor);
+        if (faded && (all || was.focus != v.focus))
+            gl.Uniform4f(p->focus, v.focus.x, v.focus.y, v.focus.z, v.focus.w);
+        was = v;
+        p->frameKnown = true;
     }
     frameAhead = c.ahead;
-    Vec3 f = c.focus.value_or(Vec3(0));
-    for (const MeshProgram* p : {&fadedFaceted, &fadedMesh}) {
-        gl.UseProgram(p->id);
-        gl.Uniform4f(p->focus, f.x, f.y, f.z, c.focus ? 1.0f : 0.0f);
-    }
-    gl.UseProgram(plainMesh.id);
-    activeMesh = &plainMesh;
 }
 
 void Renderer::Impl::setInstance(size_t at, const RenderFrame::MeshItem& item) {
