@@ -6,6 +6,7 @@
 //   - drawing the 3D frame with and without the ghost's meshes on Mesa's
 //     software rasteriser (SDL's offscreen driver);
 //   - the ghost file of a 70 s run: its size and the time to write and read it.
+#include "OffscreenPlatform.h"
 #include "StageOnePlay.h"
 #include "engine/core/World.h"
 #include "engine/platform/SdlPlatform.h"
@@ -179,14 +180,8 @@ void BM_DrawFrameWithGhost(benchmark::State& state) {
         state.SkipWithError("stage 1 with a ghost did not start");
         return;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    qv::WindowOptions o;
-    o.width = 540;
-    o.height = 960;
-    o.vsync = false;
-    o.frameRateCap = 0;
     std::string error;
-    auto platform = qv::SdlPlatform::open(o, game->world, error);
+    auto platform = openOffscreenPlatform(game->world, 540, 960, error);
     if (!platform) {
         state.SkipWithError(error.c_str());
         return;

@@ -6,6 +6,7 @@
 //     offscreen driver): the program's own calls only, the rasterising (the
 //     wait for the frame) left out of the time.
 // Counters: the frame's meshes and lines, and the draw calls it takes.
+#include "OffscreenPlatform.h"
 #include "StageOnePlay.h"
 #include "engine/core/World.h"
 #include "engine/platform/SdlPlatform.h"
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,14 +71,8 @@ void BM_SubmitStageOnePlay(benchmark::State& state) {
         state.SkipWithError("stage 1 did not get into play");
         return;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    qv::WindowOptions o;
-    o.width = kWidth;
-    o.height = kHeight;
-    o.vsync = false;
-    o.frameRateCap = 0;
     std::string error;
-    auto platform = qv::SdlPlatform::open(o, game->world, error);
+    auto platform = openOffscreenPlatform(game->world, kWidth, kHeight, error);
     if (!platform) {
         state.SkipWithError(error.c_str());
         return;
