@@ -54,12 +54,13 @@ fi
 
 libs=(libSDL2 libfmt)
 # How the libraries are compiled; a cache made another way is built again.
-# Small code first (the page's first visit downloads it): SDL without the
-# software blitters, surfaces' RLE, YUV and the 2D renderer's software
-# fallback (the game draws with its own WebGL renderer and never blits), and
-# without joysticks, haptics and sensors (the game reads touch, mouse and keys).
-SDL_FLAGS="-Os -DNDEBUG -Iinclude -Isrc -fno-strict-aliasing -DSDL_LEAN_AND_MEAN=1 -DSDL_JOYSTICK_DISABLED=1 -DSDL_SENSOR_DISABLED=1"
-FMT_FLAGS="-Os -DNDEBUG -std=c++20"
+# SDL without the software blitters, surfaces' RLE, YUV and the 2D renderer's
+# software fallback (the game draws with its own WebGL renderer and never
+# blits), and without joysticks and sensors (the game reads touch, mouse and
+# keys): less for the page's first visit to download. -O2, as the frames and
+# a stage load run SDL's events and fmt's formatting.
+SDL_FLAGS="-O2 -DNDEBUG -Iinclude -Isrc -fno-strict-aliasing -DSDL_LEAN_AND_MEAN=1 -DSDL_JOYSTICK_DISABLED=1 -DSDL_SENSOR_DISABLED=1"
+FMT_FLAGS="-O2 -DNDEBUG -std=c++20"
 stamp="SDL2: $SDL_FLAGS; fmt: $FMT_FLAGS"
 have_libs() {
     local l
