@@ -63,13 +63,23 @@ std::size_t filesIn(const fs::path& p) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(p), {}));
 }
 
-TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
+// A race server with one verifying worker that waits long for answers, and
+// the data folders of three players.
+struct ThreePlayers {
     TempFolder folder;
-    ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "1",
-                          "--answer-wait", "600", "--verify-seconds", "600"});
-    ASSERT_TRUE(server.started());
-    const std::string url = fmt::format("http://127.0.0.1:{}", server.port());
-    const fs::path a = folder.path() / "a", b = folder.path() / "b", c = folder.path() / "c";
+    ServerProcess server{{"--state", (folder.path() / "state").string(), "--workers", "1",
+                          "--answer-wait", "600", "--verify-seconds", "600"}};
+    fs::path a = folder.path() / "a", b = folder.path() / "b", c = folder.path() / "c";
+
+    std::string url() const { return fmt::format("http://127.0.0.1:{}", server.port()); }
+};
+
+TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
+    ThreePlayers world;
+    ASSERT_TRUE(world.server.started());
+    const TempFolder& folder = world.folder;
+    const std::string url = world.url();
+    const fs::path &a = world.a, &b = world.b, &c = world.c;
 
     // A first start makes the player; its clear is the first in the world.
     GameRun first = play(folder.path(), "a",
@@ -100,7 +110,7 @@ TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
                           clearScript(0.8, "online: WORLD #"));
     ASSERT_EQ(second.exitCode, 0) << second.log;
     EXPECT_TRUE(has(second.log, " / 2 on stage 1")) << second.log;
-    auto client = server.client();
+    auto client = world.server.client();
     auto top = client->Get("/v1/stages/1/top");
     ASSERT_TRUE(top);
     json list = json::parse(top->body);
@@ -141,12 +151,11 @@ TEST(GameOnline, TheGameMakesItsPlayerSendsItsClearsAndReadsItsRankHeadless) {
 }
 
 TEST(GameOnline, ARivalsRunIsRacedFromTheWorldListAndFromAChallengeLinkHeadless) {
-    TempFolder folder;
-    ServerProcess server({"--state", (folder.path() / "state").string(), "--workers", "1",
-                          "--answer-wait", "600", "--verify-seconds", "600"});
-    ASSERT_TRUE(server.started());
-    const std::string url = fmt::format("http://127.0.0.1:{}", server.port());
-    const fs::path a = folder.path() / "a", b = folder.path() / "b", c = folder.path() / "c";
+    ThreePlayers world;
+    ASSERT_TRUE(world.server.started());
+    const TempFolder& folder = world.folder;
+    const std::string url = world.url();
+    const fs::path &a = world.a, &b = world.b, &c = world.c;
 
     // A clears, is ranked, and makes a challenge of the run with the clear
     // view's CHALLENGE (the Linux build prints the link).
